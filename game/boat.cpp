@@ -1,0 +1,10 @@
+// boat.cpp -- placeholder until the actor is built: every call does nothing.
+#include "game/actors.h"
+
+namespace game {
+
+void UpdateBoat() {}
+void DrawBoatRight() {}
+void DrawBoatLeft() {}
+
+}  // namespace game

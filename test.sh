@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build (warnings as errors), then the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+jobs=$(nproc)
+
+run_suite() {  # name, extra cmake options...
+  local dir=build/$1; shift
+  cmake -S . -B "$dir" -G Ninja -DKORALIMBUS_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+run_suite release -DCMAKE_BUILD_TYPE=Release
+run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORALIMBUS_SANITIZE=ON -DKORALIMBUS_BENCH=OFF
