@@ -1,0 +1,28 @@
+// fixture.cpp -- putting the services and the game back to program start between tests.
+#include "support/fixture.h"
+
+#include "game/state.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/host.h"
+
+namespace kortest {
+
+std::string SourceDir() { return KOR_SOURCE_DIR; }
+
+void ResetWorld() {
+  SetHost(nullptr);
+  gfx::Reset();
+  crt::Reset();
+  game::ClearState();
+  gfx::SetFileRoot(SourceDir());
+}
+
+void OpenPlayScreen() {
+  ResetWorld();
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "drivers\\");
+  SetGraphMode(1);
+}
+
+}  // namespace kortest

@@ -1,0 +1,15 @@
+// fixture.h -- putting the services and the game back to program start between tests.
+#pragma once
+#include <string>
+
+namespace kortest {
+
+// Text mode, empty keyboard, silent speaker, seed 0, game state all zero, the headless host,
+// driver and font files looked up in the source tree.
+void ResetWorld();
+// ResetWorld, then open graphics as the game does for play: detect, then mode 1 (640 x 350).
+void OpenPlayScreen();
+// The source tree's folder, for reading fixtures and the committed driver and font files.
+std::string SourceDir();
+
+}  // namespace kortest
