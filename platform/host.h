@@ -1,6 +1,7 @@
 // host.h -- the narrow interface between the services and whatever shows the picture and plays sound.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/crt.h"
 
@@ -22,6 +23,12 @@ class Host {
   virtual crt::TimeOfDay TimeOfDayNow() = 0;
   // Speaker: square wave of hz Hertz, 0 for silence.
   virtual void Tone(unsigned hz) = 0;
+  // Every byte written to the text screen, for hosts that mirror it (a terminal, a log).
+  // False when that output failed: the console write fails and ends the program.
+  virtual bool ConsoleOutput(std::string_view bytes) {
+    (void)bytes;
+    return true;
+  }
 };
 
 void SetHost(Host* host);  // nullptr: the headless host

@@ -1,0 +1,136 @@
+// display.cpp -- what the monitor shows, in RGB.
+//
+// The one place colour indices become colours:
+//
+//   text cells (CP437 char + attribute) --9 x 16 font--+
+//                                                      +--> kPalette --> Picture (0xRRGGBB)
+//   visual page of the graphics mode (indices 0..15) --+        |
+//                                                               v
+//          host: texture upload --> scaled to 4:3, nearest neighbour, letterboxed in the window
+//
+// PNG pictures take the same Picture, unscaled.
+#include "platform/display.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/textfont.h"
+
+namespace display {
+
+const uint32_t kPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+constexpr int kTextWidth = crt::kColumns * textfont::kWidth;   // 720
+constexpr int kTextHeight = crt::kRows * textfont::kHeight;    // 400
+constexpr uint64_t kBlinkPeriod = 500;   // ms: blinking cells, about twice a second
+constexpr uint64_t kCursorPeriod = 250;  // ms: the cursor blinks faster, as on the adapter
+
+void RenderText(Picture& out, uint64_t millis) {
+  out.graphics = false;
+  out.width = kTextWidth;
+  out.height = kTextHeight;
+  out.rgb.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+  const bool blinkOn = millis % kBlinkPeriod < kBlinkPeriod / 2;
+  const bool cursorOn = crt::WaitingForInput() && millis % kCursorPeriod < kCursorPeriod / 2;
+  const crt::Cell* cells = crt::Cells();
+  for (int row = 0; row < crt::kRows; ++row) {
+    for (int col = 0; col < crt::kColumns; ++col) {
+      const crt::Cell cell = cells[row * crt::kColumns + col];
+      const uint32_t fg = kPalette[cell.attr & 0x0F];
+      const uint32_t bg = kPalette[(cell.attr >> 4) & 0x07];
+      const bool hidden = (cell.attr & 0x80) != 0 && !blinkOn;
+      const bool cursorHere = cursorOn && col + 1 == crt::CursorColumn() && row + 1 == crt::CursorRow();
+      for (int y = 0; y < textfont::kHeight; ++y) {
+        uint16_t bits = hidden ? 0 : textfont::Row(cell.ch, y);
+        if (cursorHere && y >= 14) bits = 0x1FF;
+        uint32_t* px = &out.rgb[static_cast<size_t>(row * textfont::kHeight + y) * kTextWidth +
+                                static_cast<size_t>(col * textfont::kWidth)];
+        for (int x = 0; x < textfont::kWidth; ++x) px[x] = (bits >> (textfont::kWidth - 1 - x)) & 1 ? fg : bg;
+      }
+    }
+  }
+}
+
+void RenderGraphics(Picture& out) {
+  out.graphics = true;
+  out.width = gfx::Width();
+  out.height = gfx::Height();
+  const size_t n = static_cast<size_t>(out.width) * static_cast<size_t>(out.height);
+  out.rgb.resize(n);
+  const uint8_t* page = gfx::PagePixels(gfx::VisualPage());
+  if (page == nullptr) {
+    std::fill(out.rgb.begin(), out.rgb.end(), kPalette[0]);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) out.rgb[i] = kPalette[page[i] & 0x0F];
+}
+
+}  // namespace
+
+void Render(Picture& out, uint64_t millis) {
+  if (gfx::Active() && gfx::Width() > 0 && gfx::Height() > 0) {
+    RenderGraphics(out);
+  } else {
+    RenderText(out, millis);
+  }
+}
+
+bool SavePng(const std::string& path, std::string& error) {
+  Picture pic;
+  Render(pic, 0);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(file);
+    error = "cannot write " + path + ": out of memory";
+    return false;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(pic.width) * 3);
+  // libpng reports its failures by longjmp; nothing with a destructor is created below this point.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "cannot write " + path;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < pic.height; ++y) {
+    for (int x = 0; x < pic.width; ++x) {
+      const uint32_t c = pic.rgb[static_cast<size_t>(y) * static_cast<size_t>(pic.width) + static_cast<size_t>(x)];
+      row[static_cast<size_t>(x) * 3 + 0] = static_cast<uint8_t>(c >> 16);
+      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(c >> 8);
+      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  const bool closed = std::fclose(file) == 0;
+  if (!closed) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace display
