@@ -1,5 +1,6 @@
 // raster.h -- the rasterizer under the graphics services: clipped spans, lines, polygons, ellipses.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace raster {
@@ -12,9 +13,27 @@ struct Surface {
 };
 
 // Every routine clips to the surface and never touches or walks a pixel outside it.
-// Colours are stored as given (callers pass 0..15).
+// Colours are stored as given (callers pass 0..15). Coordinates may lie anywhere within +-2^28.
 void Span(Surface& s, int x1, int x2, int y, uint8_t colour);  // x1..x2 inclusive, any order
 void Pixel(Surface& s, int x, int y, uint8_t colour);
 void Line(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour);  // both end points drawn
+
+// The rectangle between two corners given in any order, both corners included.
+void FillRect(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour);
+
+struct Point {
+  int x;
+  int y;
+};
+// Even-odd fill of the closed polygon through pts, no outline: the pixel centres inside or on the
+// boundary, rows taken half-open per edge (the lowest row is left to the outline drawn over it).
+void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour);
+// The closed outline through pts as lines, the last point joined back to the first.
+void PolygonOutline(Surface& s, const Point* pts, size_t count, uint8_t colour);
+
+// Ellipse of centre (cx, cy): its extreme pixels are (cx +- rx, cy) and (cx, cy +- ry); a radius
+// of 0 gives a line or a single point. The outline is the fill's 8-connected rim.
+void FillEllipse(Surface& s, int cx, int cy, int rx, int ry, uint8_t colour);
+void EllipseOutline(Surface& s, int cx, int cy, int rx, int ry, uint8_t colour);
 
 }  // namespace raster

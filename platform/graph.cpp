@@ -1,0 +1,318 @@
+// graph.cpp -- the graphics services: driver file, modes and pages, drawing state, the primitives.
+#include "platform/graph.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/graph_internal.h"
+#include "platform/raster.h"
+
+namespace {
+
+constexpr std::string_view kDriverFile = "EGAVGA.BGI";
+constexpr std::string_view kDriverMagic = "KORALIMBUS GRAPHICS DRIVER";
+constexpr int kDriverVersion = 1;
+constexpr size_t kMaxDriverBytes = 64 * 1024;
+
+struct ModeInfo {
+  int16_t driver;
+  int16_t mode;
+  int width;
+  int height;
+  int pages;
+};
+
+struct DriverInfo {
+  int16_t detectDriver = 0;  // the adapter detection presents
+  int16_t detectMode = 0;    // and the mode it opens
+  std::vector<ModeInfo> modes;
+
+  const ModeInfo* Find(int16_t driver, int16_t mode) const {
+    for (const ModeInfo& m : modes)
+      if (m.driver == driver && m.mode == mode) return &m;
+    return nullptr;
+  }
+};
+
+struct GraphState {
+  std::string root;        // folder the file look-ups are relative to
+  std::string driverPath;  // the path given to the last InitGraph, for the font look-ups
+  bool open = false;
+  DriverInfo driver;
+  int16_t driverNumber = 0;
+  ModeInfo mode{};
+  std::vector<std::vector<uint8_t>> pages;
+  int activePage = 0;
+  int visualPage = 0;
+  uint8_t colour = 15;
+  uint16_t fillPattern = SolidFill;
+  uint8_t fillColour = 15;
+  raster::Surface surface;
+};
+
+GraphState& G() {
+  static GraphState state;
+  return state;
+}
+
+bool ParseInt(std::string_view word, int& out) {
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+// The driver file is text: the magic line, "version 1", then "detect <driver> <mode>" once and one
+// "mode <driver> <mode> <width> <height> <pages> <name>" line per mode; '#' lines are comments.
+// Anything else makes the file unusable, exactly as a missing one.
+std::optional<DriverInfo> ParseDriver(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() > kMaxDriverBytes) return std::nullopt;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  int lineNumber = 0;
+  bool haveVersion = false, haveDetect = false;
+  DriverInfo info;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (++lineNumber == 1) {
+      if (line != kDriverMagic) return std::nullopt;
+      continue;
+    }
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words),
+                               std::istream_iterator<std::string>()};
+    if (w.empty() || w[0][0] == '#') continue;
+    if (!haveVersion) {  // the version comes before everything else
+      int version = 0;
+      if (w.size() != 2 || w[0] != "version" || !ParseInt(w[1], version) ||
+          version != kDriverVersion)
+        return std::nullopt;
+      haveVersion = true;
+    } else if (w[0] == "detect" && w.size() == 3 && !haveDetect) {
+      int d = 0, m = 0;
+      if (!ParseInt(w[1], d) || !ParseInt(w[2], m) || d < 1 || d > 32767 || m < 0 || m > 32767)
+        return std::nullopt;
+      info.detectDriver = static_cast<int16_t>(d);
+      info.detectMode = static_cast<int16_t>(m);
+      haveDetect = true;
+    } else if (w[0] == "mode" && w.size() == 7) {
+      int d = 0, m = 0, width = 0, height = 0, pages = 0;
+      if (!ParseInt(w[1], d) || !ParseInt(w[2], m) || !ParseInt(w[3], width) ||
+          !ParseInt(w[4], height) || !ParseInt(w[5], pages))
+        return std::nullopt;
+      if (d < 1 || d > 32767 || m < 0 || m > 32767 || width < 1 || width > 4096 || height < 1 ||
+          height > 4096 || pages < 1 || pages > 8)
+        return std::nullopt;
+      const auto driver = static_cast<int16_t>(d), mode = static_cast<int16_t>(m);
+      if (info.Find(driver, mode)) return std::nullopt;  // a mode listed twice
+      info.modes.push_back(ModeInfo{driver, mode, width, height, pages});
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (lineNumber == 0 || !haveVersion || !haveDetect ||
+      !info.Find(info.detectDriver, info.detectMode))
+    return std::nullopt;
+  return info;
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& dosPath) {
+  std::string path = dosPath;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::filesystem::path full(path);
+  if (full.is_relative() && !G().root.empty()) full = std::filesystem::path(G().root) / full;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+  std::ifstream file(full, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+void SelectActive(int page) {
+  GraphState& g = G();
+  g.activePage = page;
+  g.surface = raster::Surface{g.pages[static_cast<size_t>(page)].data(), g.mode.width,
+                              g.mode.height};
+}
+
+// What InitGraph and SetGraphMode leave: cleared pages, drawing on the page shown, default state.
+void OpenMode(const ModeInfo& mode) {
+  GraphState& g = G();
+  g.mode = mode;
+  g.pages.assign(static_cast<size_t>(mode.pages),
+                 std::vector<uint8_t>(static_cast<size_t>(mode.width) * mode.height, 0));
+  g.open = true;
+  g.visualPage = 0;
+  SelectActive(0);
+  g.colour = 15;
+  g.fillPattern = SolidFill;
+  g.fillColour = 15;
+  gfx_internal::ResetTextStyle();
+}
+
+// Empty fill paints in the background colour; every other pattern paints solid.
+uint8_t FillPaint() { return G().fillPattern == 0 ? 0 : G().fillColour; }
+
+}  // namespace
+
+void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view pathToDriver) {
+  GraphState& g = G();
+  if (g.open) CloseGraph();
+  g.driverPath = std::string(pathToDriver);
+  auto bytes = gfx_internal::ReadGraphicsFile(kDriverFile);
+  if (!bytes) return;
+  auto info = ParseDriver(*bytes);
+  if (!info) return;
+  int16_t driver = graphDriver, mode = graphMode;
+  if (driver == Detect) {
+    driver = info->detectDriver;
+    mode = info->detectMode;
+  }
+  const ModeInfo* chosen = info->Find(driver, mode);
+  if (!chosen) return;  // an adapter or mode this driver does not serve
+  g.driver = *info;
+  g.driverNumber = driver;
+  OpenMode(*chosen);
+  graphDriver = driver;
+  graphMode = mode;
+}
+
+void SetGraphMode(int16_t mode) {
+  gfx_internal::RequireGraphics();
+  const ModeInfo* chosen = G().driver.Find(G().driverNumber, mode);
+  if (!chosen) return;
+  const ModeInfo copy = *chosen;
+  OpenMode(copy);
+}
+
+void CloseGraph() {
+  GraphState& g = G();
+  g.open = false;
+  g.pages.clear();
+  g.surface = raster::Surface{};
+  g.activePage = g.visualPage = 0;
+}
+
+void SetActivePage(uint16_t page) {
+  gfx_internal::RequireGraphics();
+  if (page < G().pages.size()) SelectActive(page);
+}
+
+void SetVisualPage(uint16_t page) {
+  gfx_internal::RequireGraphics();
+  if (page < G().pages.size()) G().visualPage = page;
+}
+
+void SetColor(uint16_t color) {
+  gfx_internal::RequireGraphics();
+  G().colour = static_cast<uint8_t>(color & 15);
+}
+
+void SetFillStyle(uint16_t pattern, uint16_t color) {
+  gfx_internal::RequireGraphics();
+  G().fillPattern = pattern;
+  G().fillColour = static_cast<uint8_t>(color & 15);
+}
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  gfx_internal::RequireGraphics();
+  raster::Line(G().surface, x1, y1, x2, y2, G().colour);
+}
+
+void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  gfx_internal::RequireGraphics();
+  raster::Surface& s = G().surface;
+  const uint8_t c = G().colour;
+  raster::Line(s, x1, y1, x2, y1, c);
+  raster::Line(s, x2, y1, x2, y2, c);
+  raster::Line(s, x2, y2, x1, y2, c);
+  raster::Line(s, x1, y2, x1, y1, c);
+}
+
+void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  gfx_internal::RequireGraphics();
+  raster::FillRect(G().surface, x1, y1, x2, y2, FillPaint());
+}
+
+void FillPoly(uint16_t numPoints, const PointType* polyPoints) {
+  gfx_internal::RequireGraphics();
+  if (numPoints == 0 || polyPoints == nullptr) return;
+  static std::vector<raster::Point> points;  // reused: a frame draws many polygons
+  points.resize(numPoints);
+  for (size_t i = 0; i < numPoints; ++i) points[i] = raster::Point{polyPoints[i].x, polyPoints[i].y};
+  raster::FillPolygon(G().surface, points.data(), points.size(), FillPaint());
+  raster::PolygonOutline(G().surface, points.data(), points.size(), G().colour);
+}
+
+void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius) {
+  gfx_internal::RequireGraphics();
+  raster::FillEllipse(G().surface, x, y, xRadius, yRadius, FillPaint());
+  raster::EllipseOutline(G().surface, x, y, xRadius, yRadius, G().colour);
+}
+
+namespace gfx {
+
+bool Active() { return G().open; }
+int Width() { return G().open ? G().mode.width : 0; }
+int Height() { return G().open ? G().mode.height : 0; }
+int PageCount() { return static_cast<int>(G().pages.size()); }
+int ActivePage() { return G().activePage; }
+int VisualPage() { return G().visualPage; }
+
+const uint8_t* PagePixels(int page) {
+  if (page < 0 || page >= PageCount()) return nullptr;
+  return G().pages[static_cast<size_t>(page)].data();
+}
+
+uint8_t GetPixel(int page, int x, int y) {
+  const uint8_t* pixels = PagePixels(page);
+  if (!pixels || x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+  return pixels[static_cast<size_t>(y) * Width() + x];
+}
+
+uint16_t CurrentColor() { return G().colour; }
+uint16_t FillColor() { return G().fillColour; }
+uint16_t FillPattern() { return G().fillPattern; }
+
+void SetFileRoot(std::string root) { G().root = std::move(root); }
+
+// The file root is where the program was told to look, not state of a run: it stays.
+void Reset() {
+  GraphState& g = G();
+  std::string root = std::move(g.root);
+  g = GraphState{};
+  g.root = std::move(root);
+  gfx_internal::ForgetFonts();
+}
+
+}  // namespace gfx
+
+namespace gfx_internal {
+
+raster::Surface& ActiveSurface() { return G().surface; }
+uint8_t DrawColour() { return G().colour; }
+
+void RequireGraphics() {
+  if (G().open) return;
+  static constexpr std::string_view kMessage =
+      "BGI Error: Graphics not initialized (use InitGraph)";
+  WriteLn(kMessage);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(kMessage.size()), kMessage.data());
+  Halt(1);
+}
+
+std::optional<std::vector<uint8_t>> ReadGraphicsFile(std::string_view name) {
+  if (auto bytes = ReadFile(G().driverPath + std::string(name))) return bytes;
+  return ReadFile(std::string(name));
+}
+
+}  // namespace gfx_internal
