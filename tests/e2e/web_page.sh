@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the browser page (once, cached under the source tree's build/web) and plays it in headless
+# Chromium with Playwright. Usage: bash web_page.sh <koralimbus> <source-dir>, from the build dir.
+# KORALIMBUS_SKIP_WEB=1 skips it; otherwise a missing tool is a failure, never a silent pass.
+set -euo pipefail
+src=$(cd "$2" && pwd)
+
+if [ "${KORALIMBUS_SKIP_WEB:-}" = 1 ]; then
+  echo "web page test skipped (KORALIMBUS_SKIP_WEB=1)"
+  exit 0
+fi
+
+need=()
+command -v em++ >/dev/null || need+=(emscripten)
+command -v chromium >/dev/null || need+=(chromium)
+command -v npm >/dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+  "$src/tools/install-deps.sh" "${need[@]}" || { echo "FAIL: cannot install ${need[*]}" >&2; exit 1; }
+fi
+for tool in em++ chromium node npm; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not available" >&2; exit 1; }
+done
+
+if [ ! -f "$src/web/node_modules/playwright-core/package.json" ]; then
+  (cd "$src/web" && npm ci --no-audit --no-fund --loglevel=error) || { echo "FAIL: npm ci in web/" >&2; exit 1; }
+fi
+
+out=$src/build/web
+"$src/tools/web-build.sh" "$out" > web-build.log 2>&1 || { cat web-build.log >&2; echo "FAIL: the web build" >&2; exit 1; }
+
+# Keep other builds from rebuilding the page under the test's feet.
+exec 9>"$out.lock"
+flock 9
+node "$src/web/test/web_page.test.mjs" "$out"

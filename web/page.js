@@ -1,0 +1,134 @@
+// page.js -- the page's half of the web host: canvas, keys, speaker, focus hint, the end of a run.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const hint = document.getElementById('hint');
+  const ended = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const status = document.getElementById('status');
+  const muteButton = document.getElementById('mute');
+
+  // Keys without a character reach the game as 0 and then their scan code, as on the PC.
+  const SCAN = {
+    ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
+    Home: 71, End: 79, PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+  };
+  const CHAR = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9, ' ': 32, Spacebar: 32 };
+
+  // What a keydown gives the game: {ch}, {scan}, {brk} or null for a key it never sees.
+  function keyCodes(e) {
+    if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel' || e.code === 'Pause')) return { brk: true };
+    if (e.altKey || e.metaKey) return null;
+    if (Object.prototype.hasOwnProperty.call(SCAN, e.key)) return { scan: SCAN[e.key] };
+    if (Object.prototype.hasOwnProperty.call(CHAR, e.key)) return { ch: CHAR[e.key] };
+    if (e.ctrlKey || e.key.length !== 1) return null;
+    const code = e.key.charCodeAt(0);
+    return code >= 33 && code < 127 ? { ch: code } : null;
+  }
+
+  // The speaker: one square-wave oscillator, gated by a gain. Browsers allow sound only after the
+  // player's first key or click, so it is built then and picks up the tone already sounding.
+  const audio = { ctx: null, osc: null, gain: null, hz: 0, muted: false };
+  const kVolume = 0.06;
+  function startAudio() {
+    if (audio.ctx) {
+      if (audio.ctx.state === 'suspended') audio.ctx.resume();
+      return;
+    }
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) return;
+    audio.ctx = new Ctx();
+    audio.osc = audio.ctx.createOscillator();
+    audio.osc.type = 'square';
+    audio.gain = audio.ctx.createGain();
+    audio.gain.gain.value = 0;
+    audio.osc.connect(audio.gain).connect(audio.ctx.destination);
+    audio.osc.start();
+    applyTone();
+  }
+  function applyTone() {
+    if (!audio.ctx) return;
+    const t = audio.ctx.currentTime;
+    if (audio.hz > 0) audio.osc.frequency.setValueAtTime(audio.hz, t);
+    audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted ? kVolume : 0, t);
+  }
+  const tones = [];  // every tone the game asked for, newest last (a few hundred kept)
+  function tone(hz) {
+    audio.hz = hz;
+    tones.push(hz);
+    if (tones.length > 512) tones.splice(0, tones.length - 512);
+    applyTone();
+  }
+  muteButton.addEventListener('click', () => {
+    audio.muted = !audio.muted;
+    muteButton.textContent = audio.muted ? 'Sound: off' : 'Sound: on';
+    muteButton.setAttribute('aria-pressed', String(audio.muted));
+    applyTone();
+    canvas.focus();
+  });
+
+  // The picture: the canvas takes the mode's size, CSS scales it.
+  let image = null;
+  const ctx2d = canvas.getContext('2d', { alpha: false });
+  function present(bytes, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (!image || image.width !== width || image.height !== height) image = ctx2d.createImageData(width, height);
+    image.data.set(bytes);
+    ctx2d.putImageData(image, 0, 0);
+  }
+
+  // Focus: the canvas takes the keys; until it has them a hint says how to give them.
+  function showHint() { hint.hidden = document.activeElement === canvas || !ended.hidden; }
+  canvas.addEventListener('focus', showHint);
+  canvas.addEventListener('blur', showHint);
+  canvas.addEventListener('pointerdown', () => { startAudio(); canvas.focus(); });
+
+  let running = false;
+  window.addEventListener('keydown', (e) => {
+    if (!ended.hidden) return;  // the run is over: keys belong to the page again
+    const codes = keyCodes(e);
+    if (document.activeElement !== canvas) canvas.focus();
+    startAudio();
+    if (!codes) return;
+    e.preventDefault();  // no scrolling on arrows or Space, no browser shortcut on F-keys
+    if (!running) return;
+    if (codes.brk) Module._koralimbus_break();
+    else Module._koralimbus_key(codes.ch || 0, codes.scan || 0);
+  });
+
+  function programEnded(code, message) {
+    running = false;
+    tone(0);
+    const how = code === 0 ? 'You won all twelve levels!' : 'The game has ended.';
+    endedText.textContent = how + ' (exit code ' + code + ')' + (message ? ': ' + message : '');
+    ended.hidden = false;
+    status.textContent = 'Ended with exit code ' + code;
+    document.body.dataset.exitCode = String(code);
+    showHint();
+    document.getElementById('again').focus();
+  }
+  document.getElementById('again').addEventListener('click', () => window.location.reload());
+
+  window.Module = {
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: () => { running = true; status.textContent = 'Running'; },
+    onAbort: (what) => {
+      running = false;
+      status.textContent = 'The game stopped: ' + what;
+      document.body.dataset.exitCode = 'abort';
+    },
+    koralimbusPresent: present,
+    koralimbusTone: tone,
+    koralimbusEnded: programEnded,
+  };
+  // For the page's test: the key table and what the speaker was asked to do.
+  window.koralimbusPage = { keyCodes: keyCodes, tones: tones, audio: audio };
+  showHint();
+})();

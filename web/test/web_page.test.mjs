@@ -1,0 +1,214 @@
+// web_page.test.mjs -- plays the built page in headless Chromium: keys, titles, colours, steering,
+// sound, Esc and the end of the run, play again, and the page opened from disk.
+// Usage: node web/test/web_page.test.mjs <folder with the built page>
+import { chromium } from 'playwright-core';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { serve } from '../serve.mjs';
+
+const folder = resolve(process.argv[2] || 'build/web');
+const SKY = '5555ff', SEA = '0000aa', GREEN = '00aa00', RED = 'aa0000', SUB = 'aaaaaa';
+
+function findOnPath(name) {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    try {
+      accessSync(join(dir, name), constants.X_OK);
+      return join(dir, name);
+    } catch { /* not here */ }
+  }
+  throw new Error(`${name} not found on PATH`);
+}
+
+let passed = 0, failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ' -- ' + detail : ''}`);
+}
+
+// In the page: share of each colour inside a box of the canvas, as {hex: fraction}.
+function colourShares(page, x0, y0, x1, y1) {
+  return page.evaluate(([x0, y0, x1, y1]) => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(x0, y0, x1 - x0 + 1, y1 - y0 + 1).data;
+    const counts = {};
+    for (let i = 0; i < d.length; i += 4) {
+      const hex = ((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).padStart(6, '0');
+      counts[hex] = (counts[hex] || 0) + 1;
+    }
+    for (const k in counts) counts[k] /= d.length / 4;
+    return counts;
+  }, [x0, y0, x1, y1]);
+}
+
+// In the page: the start of the longest run of one colour along row y, or -1.
+function longestRunStart(page, y, hex) {
+  return page.evaluate(([y, hex]) => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, y, c.width, 1).data;
+    const want = parseInt(hex, 16);
+    let best = 0, bestStart = -1, run = 0;
+    for (let x = 0; x < c.width; x++) {
+      const px = (d[x * 4] << 16) | (d[x * 4 + 1] << 8) | d[x * 4 + 2];
+      run = px === want ? run + 1 : 0;
+      if (run > best) { best = run; bestStart = x - run + 1; }
+    }
+    return best >= 40 ? bestStart : -1;
+  }, [y, hex]);
+}
+
+const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  return `${c.width}x${c.height}`;
+});
+
+async function waitFor(what, probe, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await probe();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+async function playScreenShown(page) {
+  if ((await canvasSize(page)) !== '640x350') return false;
+  const sky = await colourShares(page, 160, 45, 600, 90);
+  return (sky[SKY] || 0) > 0.8;
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'koralimbus-chromium-'));
+const server = await serve(folder, 0);
+const url = `http://127.0.0.1:${server.address().port}/index.html`;
+// Playwright adds --headless (headless: true) and --no-sandbox itself.
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM || findOnPath('chromium'),
+  headless: true,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+  viewport: { width: 1024, height: 800 },
+});
+
+try {
+  const page = context.pages()[0] || await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
+
+  await page.goto(url);
+  await waitFor('the program to start', () => page.evaluate(() => document.getElementById('status').textContent === 'Running'));
+
+  // The key table against the codes the desktop host gives.
+  const keyCases = [
+    [{ key: 'ArrowUp' }, { scan: 72 }], [{ key: 'ArrowLeft' }, { scan: 75 }],
+    [{ key: 'ArrowRight' }, { scan: 77 }], [{ key: 'ArrowDown' }, { scan: 80 }],
+    [{ key: 'Home' }, { scan: 71 }], [{ key: 'End' }, { scan: 79 }], [{ key: 'PageUp' }, { scan: 73 }],
+    [{ key: 'PageDown' }, { scan: 81 }], [{ key: 'Insert' }, { scan: 82 }], [{ key: 'Delete' }, { scan: 83 }],
+    [{ key: 'F1' }, { scan: 59 }], [{ key: 'F10' }, { scan: 68 }],
+    [{ key: 'Enter' }, { ch: 13 }], [{ key: 'Escape' }, { ch: 27 }], [{ key: ' ' }, { ch: 32 }],
+    [{ key: 'Backspace' }, { ch: 8 }], [{ key: 'k' }, { ch: 107 }], [{ key: 'M' }, { ch: 77 }],
+    [{ key: '5' }, { ch: 53 }], [{ key: 'Pause', ctrlKey: true }, { brk: true }],
+    [{ key: 'Shift' }, null], [{ key: 'F11' }, null], [{ key: 'c', ctrlKey: true }, null],
+    [{ key: 'x', altKey: true }, null], [{ key: 'ą' }, null],
+  ];
+  const got = await page.evaluate((cases) => cases.map(([e]) =>
+    window.koralimbusPage.keyCodes({ ctrlKey: false, altKey: false, metaKey: false, code: '', ...e })), keyCases);
+  const wrong = keyCases.filter((c, i) => JSON.stringify(c[1]) !== JSON.stringify(got[i]))
+    .map((c) => `${c[0].key}: ${JSON.stringify(got[keyCases.indexOf(c)])}`);
+  check('keys map to the desktop codes', wrong.length === 0, wrong.join(', '));
+
+  check('a hint asks for the focus before the canvas has it',
+    await page.isVisible('#hint'), await page.textContent('#hint'));
+  check('the text title fills a 720 x 400 canvas', (await canvasSize(page)) === '720x400', await canvasSize(page));
+  const shown = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect();
+    return { ratio: r.width / r.height, width: r.width, rendering: getComputedStyle(c).imageRendering };
+  });
+  check('the canvas is shown at 4:3, scaled up, with sharp pixels',
+    Math.abs(shown.ratio - 4 / 3) < 0.01 && shown.width > 720 && shown.rendering === 'pixelated', JSON.stringify(shown));
+
+  await page.click('#screen');
+  check('a click gives the canvas the focus and hides the hint',
+    (await page.evaluate(() => document.activeElement.id)) === 'screen' && !(await page.isVisible('#hint')));
+
+  // Text title: Enter; graphics title: any key; then play.
+  await page.keyboard.press('Enter');
+  await waitFor('the graphics title', async () => (await canvasSize(page)).startsWith('640x'));
+  await page.keyboard.press('x');
+  await waitFor('the play screen', () => playScreenShown(page));
+
+  const sky = await colourShares(page, 160, 45, 600, 90);
+  check('sky is light blue 5555FF', (sky[SKY] || 0) > 0.8, JSON.stringify(sky));
+  const sea = await colourShares(page, 0, 240, 639, 330);
+  check('sea is blue 0000AA', (sea[SEA] || 0) > 0.6, `share ${(sea[SEA] || 0).toFixed(2)}`);
+  const air = await colourShares(page, 2, 13, 118, 18);
+  check('air box (0..120, 0..20) is green', (air[GREEN] || 0) > 0.95, JSON.stringify(air));
+  const lives = await colourShares(page, 1, 22, 59, 39);
+  check('lives box (0..60, 21..40) is red', (lives[RED] || 0) > 0.5, JSON.stringify(lives));
+
+  // Steering: the hull's row is y + 5 of the submarine, which starts at y 200.
+  const x0 = await longestRunStart(page, 205, SUB);
+  check('the submarine is on the screen', x0 >= 0, `x ${x0}`);
+  await page.keyboard.press('ArrowRight');
+  const x1 = await waitFor('the submarine to move right', async () => {
+    const x = await longestRunStart(page, 205, SUB);
+    return x > x0 + 30 ? x : 0;
+  }, 3000).catch(() => -1);
+  check('the right arrow moves the submarine right', x1 > x0 + 30, `from x ${x0} to ${x1}`);
+  await page.keyboard.press('ArrowLeft');
+  const x2 = await waitFor('the submarine to move left', async () => {
+    const x = await longestRunStart(page, 205, SUB);
+    return x >= 0 && x < x1 - 30 ? x + 1 : 0;
+  }, 3000).catch(() => 0);
+  check('the left arrow moves it back', x2 > 0, `from x ${x1} to ${x2 - 1}`);
+  check('arrow keys do not scroll the page', (await page.evaluate(() => window.scrollY)) === 0);
+
+  // Sound: Space launches the torpedo with a 500 Hz tone, which the end of the frame stops.
+  await page.keyboard.press('Space');
+  const tones = await waitFor('the launch tone', () => page.evaluate(() => {
+    const t = window.koralimbusPage.tones;
+    return t.includes(500) && t[t.length - 1] === 0 ? t.slice(-8) : null;
+  }), 3000).catch(() => null);
+  check('Space sounds the 500 Hz launch tone, then silence', tones !== null, JSON.stringify(tones));
+  check('the speaker was started by the first key', await page.evaluate(() => window.koralimbusPage.audio.ctx !== null));
+  await page.click('#mute');
+  check('the mute control mutes and gives the keys back to the canvas', await page.evaluate(() =>
+    window.koralimbusPage.audio.muted && document.getElementById('mute').textContent === 'Sound: off' &&
+    document.activeElement.id === 'screen'));
+
+  // Esc ends the program; the page says so with the exit code and offers another game.
+  await page.keyboard.press('Escape');
+  await waitFor('the end of the run', () => page.isVisible('#ended'), 5000).catch(() => false);
+  const endText = (await page.textContent('#ended-text')) || '';
+  check('Esc ends the game and the page says so with exit code 1',
+    (await page.isVisible('#ended')) && /exit code 1\b/.test(endText), endText);
+  check('the page offers to play again', await page.isVisible('#again'));
+  await page.click('#again');
+  await waitFor('a new run', () => page.evaluate(() =>
+    document.getElementById('status').textContent === 'Running' && document.getElementById('ended').hidden), 10000)
+    .then(() => check('play again starts a new run', true))
+    .catch((e) => check('play again starts a new run', false, String(e)));
+
+  check('no errors in the page', errors.length === 0, errors.join(' | '));
+
+  // The same page straight from disk: the wasm and the driver files are inside koralimbus.js.
+  const disk = await context.newPage();
+  await disk.goto(pathToFileURL(join(folder, 'index.html')).href);
+  const fromDisk = await waitFor('the page from disk', () => disk.evaluate(() =>
+    document.getElementById('status').textContent === 'Running'), 10000).catch(() => false);
+  check('the page also runs when opened from disk', fromDisk);
+} catch (e) {
+  check('the page plays', false, e.stack || String(e));
+} finally {
+  await context.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 && passed > 0 ? 0 : 1);
