@@ -33,16 +33,14 @@ namespace {
 
 constexpr int kTextWidth = crt::kColumns * textfont::kWidth;   // 720
 constexpr int kTextHeight = crt::kRows * textfont::kHeight;    // 400
-constexpr uint64_t kBlinkPeriod = 500;   // ms: blinking cells, about twice a second
-constexpr uint64_t kCursorPeriod = 250;  // ms: the cursor blinks faster, as on the adapter
 
 void RenderText(Picture& out, uint64_t millis) {
   out.graphics = false;
   out.width = kTextWidth;
   out.height = kTextHeight;
   out.rgb.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
-  const bool blinkOn = millis % kBlinkPeriod < kBlinkPeriod / 2;
-  const bool cursorOn = crt::WaitingForInput() && millis % kCursorPeriod < kCursorPeriod / 2;
+  const bool blinkOn = millis % kBlinkPeriodMs < kBlinkPeriodMs / 2;
+  const bool cursorOn = crt::WaitingForInput() && millis % kCursorPeriodMs < kCursorPeriodMs / 2;
   const crt::Cell* cells = crt::Cells();
   for (int row = 0; row < crt::kRows; ++row) {
     for (int col = 0; col < crt::kColumns; ++col) {

@@ -16,6 +16,10 @@ struct Picture {
   std::vector<uint32_t> rgb;   // width * height pixels, 0xRRGGBB
 };
 
+// Blinking text cells show their character for the first half of each period, the cursor likewise.
+constexpr uint64_t kBlinkPeriodMs = 500;
+constexpr uint64_t kCursorPeriodMs = 250;
+
 // Renders what the monitor shows at `millis` (blink phase of text cells and cursor) into RGB:
 // the visual page of the graphics mode in force, or the text screen in 9 x 16 cells.
 void Render(Picture& out, uint64_t millis);

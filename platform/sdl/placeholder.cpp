@@ -1,1 +1,0 @@
-// placeholder so the library has a source before the window host lands

@@ -1,0 +1,468 @@
+// sdl_host.cpp -- the window, keyboard and speaker host on SDL2.
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "platform/crt.h"
+#include "platform/display.h"
+#include "platform/exit.h"
+#include "platform/graph.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Unicode of the code page 437 bytes 0x80-0xFF, to turn typed characters into the game's bytes.
+constexpr uint16_t kUpperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// 0 when the character has no byte in code page 437.
+uint8_t Cp437FromUnicode(uint32_t cp) {
+  if (cp >= 32 && cp < 127) return static_cast<uint8_t>(cp);
+  for (int i = 0; i < 128; ++i) {
+    if (kUpperHalf[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  }
+  return 0;
+}
+
+// Decodes UTF-8 text (SDL's text input) one character at a time.
+void ForEachCodepoint(const char* text, void (*fn)(uint32_t)) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  while (*s != 0) {
+    uint32_t cp = *s;
+    int extra = cp < 0x80 ? 0 : cp < 0xE0 ? 1 : cp < 0xF0 ? 2 : 3;
+    cp &= extra == 0 ? 0x7Fu : extra == 1 ? 0x1Fu : extra == 2 ? 0x0Fu : 0x07u;
+    ++s;
+    for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) cp = (cp << 6) | (*s & 0x3Fu);
+    fn(cp);
+  }
+}
+
+// Keys without a character, as 0 + scan code.
+int ScanOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return crt::scan::kUp;
+    case SDLK_DOWN: return crt::scan::kDown;
+    case SDLK_LEFT: return crt::scan::kLeft;
+    case SDLK_RIGHT: return crt::scan::kRight;
+    case SDLK_HOME: return crt::scan::kHome;
+    case SDLK_END: return crt::scan::kEnd;
+    case SDLK_PAGEUP: return crt::scan::kPgUp;
+    case SDLK_PAGEDOWN: return crt::scan::kPgDn;
+    case SDLK_INSERT: return crt::scan::kIns;
+    case SDLK_DELETE: return crt::scan::kDel;
+    case SDLK_F1: return crt::scan::kF1;
+    case SDLK_F2: return crt::scan::kF2;
+    case SDLK_F3: return crt::scan::kF3;
+    case SDLK_F4: return crt::scan::kF4;
+    case SDLK_F5: return crt::scan::kF5;
+    case SDLK_F6: return crt::scan::kF6;
+    case SDLK_F7: return crt::scan::kF7;
+    case SDLK_F8: return crt::scan::kF8;
+    case SDLK_F9: return crt::scan::kF9;
+    case SDLK_F10: return crt::scan::kF10;
+    default: return 0;
+  }
+}
+
+// The speaker: a square wave, box-filtered per sample so high tones do not alias badly, with a
+// 1 ms ramp in and out so that starting and stopping do not click; a change of pitch waits for
+// the wave's next edge.
+class Speaker {
+ public:
+  explicit Speaker(bool mute) {
+    if (mute || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &Speaker::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    rate_ = have.freq > 0 ? have.freq : 48000;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+  ~Speaker() {
+    if (device_ != 0) {
+      SDL_CloseAudioDevice(device_);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  void Tone(unsigned hz) { target_.store(hz); }
+
+ private:
+  static void SDLCALL Callback(void* self, Uint8* stream, int len) {
+    static_cast<Speaker*>(self)->Fill(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / sizeof(float));
+  }
+
+  // The integral of a square wave of period 1 (+1 then -1) from 0 to x.
+  static double Integral(double x) {
+    const double f = x - std::floor(x);
+    return f < 0.5 ? f : 1.0 - f;
+  }
+
+  void Fill(float* out, size_t n) {
+    constexpr double kVolume = 0.2;
+    const unsigned target = target_.load();
+    const double ramp = kVolume / (rate_ * 0.001);
+    for (size_t i = 0; i < n; ++i) {
+      if (freq_ == 0 && target != 0) {
+        freq_ = target;
+        phase_ = 0;
+      }
+      const double wantAmp = target != 0 ? kVolume : 0.0;
+      amp_ = amp_ < wantAmp ? std::min(wantAmp, amp_ + ramp) : std::max(wantAmp, amp_ - ramp);
+      if (freq_ == 0) {
+        out[i] = 0;
+        continue;
+      }
+      const double inc = static_cast<double>(freq_) / rate_;
+      const double next = phase_ + inc;
+      out[i] = static_cast<float>(amp_ * 2.0 * (Integral(next) - Integral(phase_)) / inc);
+      // An edge falls at every half period: the moment to take up a new pitch without a glitch.
+      const bool edge = std::floor(next * 2.0) != std::floor(phase_ * 2.0);
+      phase_ = next - std::floor(next);
+      if (edge && target != 0 && target != freq_) {
+        freq_ = target;
+        phase_ = phase_ < 0.5 ? 0.0 : 0.5;
+      }
+      if (target == 0 && amp_ == 0) freq_ = 0;
+    }
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  int rate_ = 48000;
+  std::atomic<unsigned> target_{0};
+  // Audio thread only.
+  unsigned freq_ = 0;
+  double phase_ = 0;
+  double amp_ = 0;
+};
+
+// What was last put on the screen, to present only when the picture changes.
+struct Shown {
+  bool valid = false;
+  bool graphics = false;
+  int width = 0, height = 0;
+  bool blinkOn = false, cursorOn = false;
+  std::vector<uint8_t> source;  // the visual page, or the text cells and cursor
+};
+
+class SdlHost final : public Host {
+ public:
+  SdlHost(const SdlOptions& options, std::string& error) : options_(options) {
+    // Ctrl+C in the terminal is the services' Ctrl-Break, not a closed window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return;
+    }
+    videoUp_ = true;
+    int w = 640 * 2, h = 480 * 2;
+    if (options.width > 0 && options.height > 0) {
+      w = options.width;
+      h = options.height;
+    } else if (options.scale > 0) {
+      w = 640 * options.scale;
+      h = 480 * options.scale;
+    } else {
+      // About twice the 640 x 480 picture, smaller if the screen is.
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const double fit = std::min((usable.w - 40) / 640.0, (usable.h - 80) / 480.0);
+        const double s = std::clamp(fit, 1.0, 2.0);
+        w = static_cast<int>(640 * s);
+        h = static_cast<int>(480 * s);
+      }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Koralimbus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_ == nullptr) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    // No vsync: the game paces itself with Delay.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+      error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return;
+    }
+    SDL_StartTextInput();
+    speaker_ = std::make_unique<Speaker>(options.mute);
+    start_ = Clock::now();
+    ok_ = true;
+  }
+
+  ~SdlHost() override {
+    speaker_.reset();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoUp_) SDL_Quit();
+  }
+
+  bool Ok() const { return ok_; }
+
+  void Sleep(uint64_t micros) override {
+    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
+    Present(micros >= kMinPresentGapMicros);
+    SDL_Event ev;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+      if (left <= 0) break;
+      if (left > 2000) {
+        // The bulk of the wait, woken by input; the last millisecond or so is finished below.
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(left / 1000) - 1) != 0) Handle(ev);
+      } else if (left > 150) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(left - 100));
+      } else {
+        Drain();
+        std::this_thread::yield();
+      }
+    }
+    Drain();
+  }
+
+  void WaitForKey() override {
+    Present(true);
+    SDL_Event ev;
+    // Short enough to show blinking text and cursor on time.
+    if (SDL_WaitEventTimeout(&ev, 20) != 0) Handle(ev);
+    Drain();
+  }
+
+  void Poll() override {
+    Drain();
+    // A program that only polls still gets its picture shown now and then.
+    Present(false);
+  }
+
+  uint64_t Micros() override {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
+  }
+
+  crt::TimeOfDay TimeOfDayNow() override {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&secs, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return crt::TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                          static_cast<uint8_t>(std::min(local.tm_sec, 59)), static_cast<uint8_t>(ms / 10)};
+  }
+
+  void Tone(unsigned hz) override { speaker_->Tone(hz); }
+
+  bool ReadPixels(int& width, int& height, std::vector<uint32_t>& rgb) {
+    Present(true);
+    Draw();
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+    rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, rgb.data(), width * 4) == 0;
+    for (uint32_t& p : rgb) p &= 0xFFFFFF;
+    SDL_RenderPresent(renderer_);
+    return read;
+  }
+
+ private:
+  static constexpr int64_t kMinPresentGapMicros = 4000;
+
+  uint64_t Millis() { return Micros() / 1000; }
+
+  void Drain() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev) != 0) Handle(ev);
+  }
+
+  void Handle(const SDL_Event& ev) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        // Closing the window ends the program at once.
+        throw ProgramExit{exitcode::kQuit};
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{exitcode::kQuit};
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+          shown_.valid = false;
+        }
+        break;
+      case SDL_TEXTINPUT:
+        ForEachCodepoint(ev.text.text, [](uint32_t cp) {
+          if (const uint8_t ch = Cp437FromUnicode(cp); ch != 0) crt::PushChar(ch);
+        });
+        break;
+      case SDL_KEYDOWN:
+        Key(ev.key);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const Uint16 mod = key.keysym.mod;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
+      if (key.repeat == 0) ToggleFullscreen();
+      return;
+    }
+    if (sym == SDLK_PRINTSCREEN || sym == SDLK_F12) {
+      if (key.repeat == 0 && options_.onScreenshot) options_.onScreenshot();
+      return;
+    }
+    if ((sym == SDLK_PAUSE || sym == SDLK_CANCEL) && (mod & KMOD_CTRL) != 0) {
+      crt::SignalBreak();
+      return;
+    }
+    switch (sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: crt::PushChar(13); return;
+      case SDLK_ESCAPE: crt::PushChar(27); return;
+      case SDLK_BACKSPACE: crt::PushChar(8); return;
+      case SDLK_TAB: crt::PushChar(9); return;
+      default: break;
+    }
+    // Printable keys arrive as text input, in the layout's own characters.
+    if (const int scan = ScanOf(sym); scan != 0) crt::PushExtended(static_cast<uint8_t>(scan));
+  }
+
+  void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    shown_.valid = false;
+  }
+
+  // Takes in what the monitor shows; true when it differs from what the window has.
+  bool Capture() {
+    const uint64_t ms = Millis();
+    Shown now;
+    now.graphics = gfx::Active() && gfx::Width() > 0;
+    if (now.graphics) {
+      now.width = gfx::Width();
+      now.height = gfx::Height();
+      const uint8_t* page = gfx::PagePixels(gfx::VisualPage());
+      const size_t n = static_cast<size_t>(now.width) * static_cast<size_t>(now.height);
+      if (page != nullptr) now.source.assign(page, page + n);
+    } else {
+      const auto* cells = reinterpret_cast<const uint8_t*>(crt::Cells());
+      now.source.assign(cells, cells + sizeof(crt::Cell) * crt::kColumns * crt::kRows);
+      now.source.push_back(static_cast<uint8_t>(crt::CursorColumn()));
+      now.source.push_back(static_cast<uint8_t>(crt::CursorRow()));
+      // Blink phases matter only when something blinks.
+      bool anyBlink = false;
+      for (int i = 0; i < crt::kColumns * crt::kRows && !anyBlink; ++i) anyBlink = (crt::Cells()[i].attr & 0x80) != 0;
+      now.blinkOn = anyBlink && ms % display::kBlinkPeriodMs < display::kBlinkPeriodMs / 2;
+      now.cursorOn = crt::WaitingForInput() && ms % display::kCursorPeriodMs < display::kCursorPeriodMs / 2;
+    }
+    const bool same = shown_.valid && shown_.graphics == now.graphics && shown_.width == now.width &&
+                      shown_.height == now.height && shown_.blinkOn == now.blinkOn &&
+                      shown_.cursorOn == now.cursorOn && shown_.source == now.source;
+    if (same) return false;
+    now.valid = true;
+    shown_ = std::move(now);
+    return true;
+  }
+
+  // Shows the picture if it changed; unless `now`, not more often than every few milliseconds.
+  void Present(bool now) {
+    const Clock::time_point t = Clock::now();
+    if (!now && t - lastPresent_ < std::chrono::microseconds(kMinPresentGapMicros)) return;
+    if (!Capture()) return;
+    display::Render(picture_, Millis());
+    Upload();
+    Draw();
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = t;
+  }
+
+  void Upload() {
+    if (texture_ == nullptr || textureW_ != picture_.width || textureH_ != picture_.height) {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture_.width,
+                                   picture_.height);
+      textureW_ = picture_.width;
+      textureH_ = picture_.height;
+      if (texture_ == nullptr) return;
+      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 4);
+  }
+
+  // Every mode at 4:3, as large as the window allows, with black bars around it.
+  void Draw() {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Rect dst{0, 0, ow, oh};
+    if (static_cast<int64_t>(ow) * 3 > static_cast<int64_t>(oh) * 4) {
+      dst.w = oh * 4 / 3;
+      dst.x = (ow - dst.w) / 2;
+    } else {
+      dst.h = ow * 3 / 4;
+      dst.y = (oh - dst.h) / 2;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+
+  SdlOptions options_;
+  bool ok_ = false;
+  bool videoUp_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  std::unique_ptr<Speaker> speaker_;
+  Clock::time_point start_;
+  Clock::time_point lastPresent_{};
+  Shown shown_;
+  display::Picture picture_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
+  auto host = std::make_unique<SdlHost>(options, error);
+  if (!host->Ok()) return nullptr;
+  return host;
+}
+
+namespace sdlhost {
+bool ReadWindowPixels(Host& host, int& width, int& height, std::vector<uint32_t>& rgb) {
+  auto* sdl = dynamic_cast<SdlHost*>(&host);
+  return sdl != nullptr && sdl->ReadPixels(width, height, rgb);
+}
+}  // namespace sdlhost

@@ -1,0 +1,197 @@
+// display_render_test.cpp -- the monitor's picture: palette, text cells, blinking, cursor, pages, PNG.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "platform/crt.h"
+#include "platform/display.h"
+#include "platform/graph.h"
+#include "platform/headless/headless_host.h"
+#include "platform/textfont.h"
+#include "support/fixture.h"
+
+namespace {
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override { kortest::ResetWorld(); }
+  void TearDown() override { kortest::ResetWorld(); }
+
+  static uint32_t Px(const display::Picture& p, int x, int y) {
+    return p.rgb[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)];
+  }
+  // Checks the 9 x 16 cell at (column, row) against the glyph of `ch` in the colours given.
+  static void ExpectCell(const display::Picture& p, int column, int row, uint8_t ch, uint32_t fg, uint32_t bg) {
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const bool on = (textfont::Row(ch, y) >> (8 - x)) & 1;
+        ASSERT_EQ(Px(p, (column - 1) * 9 + x, (row - 1) * 16 + y), on ? fg : bg)
+            << "char 0x" << std::hex << int{ch} << std::dec << " at pixel " << x << "," << y;
+      }
+    }
+  }
+};
+
+TEST_F(Display, Palette) {
+  const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(display::kPalette[i], expected[i]) << "colour " << i;
+}
+
+TEST_F(Display, FontHasTheGlyphsTheScreensUse) {
+  auto rows = [](uint8_t ch) {
+    int lit = 0;
+    for (int y = 0; y < 16; ++y) lit += __builtin_popcount(textfont::Row(ch, y));
+    return lit;
+  };
+  EXPECT_EQ(rows(' '), 0);
+  EXPECT_EQ(rows(0xDB), 16 * 9);  // full block fills the cell, ninth column included
+  EXPECT_EQ(rows(0xDF), 8 * 9);   // upper half block
+  EXPECT_EQ(rows(0xB0) > 0 && rows(0xB0) < rows(0xB2), true);  // light shade lighter than dark
+  for (uint8_t ch : {uint8_t{'A'}, uint8_t{'z'}, uint8_t{'0'}, uint8_t{0xC9}, uint8_t{0xCD}, uint8_t{0x03}})
+    EXPECT_GT(rows(ch), 8) << int{ch};
+}
+
+TEST_F(Display, NinthColumnRepeatsOnlyForLineCharacters) {
+  struct Case {
+    uint8_t ch;
+    bool repeats;
+  };
+  const Case cases[] = {{0xC4, true}, {0xCD, true}, {0xDB, true}, {0xC0, true}, {0xDF, true},
+                        {0xB3, false}, {0xB4, false}, {0xE0, false}, {'-', false}, {0xBF, false}};
+  for (const Case& c : cases) {
+    for (int y = 0; y < 16; ++y) {
+      const uint16_t bits = textfont::Row(c.ch, y);
+      const bool eighth = (bits >> 1) & 1;
+      const bool ninth = bits & 1;
+      ASSERT_EQ(ninth, c.repeats && eighth) << "char 0x" << std::hex << int{c.ch} << " row " << std::dec << y;
+    }
+  }
+}
+
+TEST_F(Display, TextCellInItsColours) {
+  GotoXY(3, 2);
+  TextColor(14);
+  TextBackground(1);
+  Write("A\xC4");
+  display::Picture p;
+  display::Render(p, 0);
+  ASSERT_FALSE(p.graphics);
+  ASSERT_EQ(p.width, 720);
+  ASSERT_EQ(p.height, 400);
+  ASSERT_EQ(p.rgb.size(), 720u * 400u);
+  ExpectCell(p, 3, 2, 'A', 0xFFFF55, 0x0000AA);
+  ExpectCell(p, 4, 2, 0xC4, 0xFFFF55, 0x0000AA);
+  ExpectCell(p, 5, 2, ' ', 0xAAAAAA, 0x000000);  // untouched cell: grey on black
+  EXPECT_EQ(Px(p, 719, 399), 0x000000u);
+}
+
+TEST_F(Display, BlinkingCellsShowTheirCharacterHalfTheTime) {
+  TextColor(143);  // blinking white
+  TextBackground(4);
+  Write("\xDB");
+  TextColor(15);
+  Write("\xDB");   // the same, not blinking
+  display::Picture p;
+  const struct {
+    uint64_t ms;
+    bool on;
+  } phases[] = {{0, true}, {249, true}, {250, false}, {499, false}, {500, true}, {10'300, false}};
+  for (const auto& ph : phases) {
+    display::Render(p, ph.ms);
+    EXPECT_EQ(Px(p, 4, 8), ph.on ? 0xFFFFFFu : 0xAA0000u) << ph.ms << " ms";
+    EXPECT_EQ(Px(p, 9 + 4, 8), 0xFFFFFFu) << ph.ms << " ms";
+  }
+}
+
+TEST_F(Display, CursorBlinksWhileTheProgramWaitsForAKey) {
+  GotoXY(10, 5);
+  TextColor(10);
+  Write("x");
+  GotoXY(10, 5);  // the cursor on the green x, whose glyph leaves rows 14 and 15 blank
+  display::Picture idle;
+  display::Render(idle, 0);
+  EXPECT_EQ(Px(idle, 9 * 9 + 3, 4 * 16 + 15), 0x000000u);  // not waiting: no cursor
+
+  struct Seen {
+    display::Picture on, off;
+  } seen;
+  static Seen* out;
+  out = &seen;
+  headless::DefaultHost().SetKeySupplier([] {
+    display::Render(out->on, 0);
+    display::Render(out->off, 130);
+    crt::PushChar(13);
+    return true;
+  });
+  (void)ReadKey();
+  for (int x = 0; x < 9; ++x) {
+    EXPECT_EQ(Px(seen.on, 9 * 9 + x, 4 * 16 + 14), 0x55FF55u);  // in the cell's own colour
+    EXPECT_EQ(Px(seen.on, 9 * 9 + x, 4 * 16 + 15), 0x55FF55u);
+    EXPECT_EQ(Px(seen.off, 9 * 9 + x, 4 * 16 + 15), 0x000000u);
+    EXPECT_EQ(Px(seen.on, 10 * 9 + x, 4 * 16 + 15), 0x000000u);  // only at the cursor
+  }
+}
+
+TEST_F(Display, GraphicsModeShowsTheVisualPage) {
+  kortest::OpenPlayScreen();
+  ASSERT_TRUE(gfx::Active());
+  SetActivePage(1);
+  SetFillStyle(SolidFill, 4);
+  Bar(10, 10, 20, 20);
+  SetActivePage(0);
+  SetFillStyle(SolidFill, 14);
+  Bar(100, 200, 110, 210);
+  SetVisualPage(0);
+  display::Picture p;
+  display::Render(p, 0);
+  ASSERT_TRUE(p.graphics);
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 350);
+  EXPECT_EQ(Px(p, 105, 205), 0xFFFF55u);
+  EXPECT_EQ(Px(p, 15, 15), 0x000000u);
+  SetVisualPage(1);
+  display::Render(p, 0);
+  EXPECT_EQ(Px(p, 15, 15), 0xAA0000u);
+  EXPECT_EQ(Px(p, 105, 205), 0x000000u);
+  CloseGraph();
+  display::Render(p, 0);
+  EXPECT_FALSE(p.graphics);
+  EXPECT_EQ(p.width, 720);
+}
+
+TEST_F(Display, SavePngWritesThePicture) {
+  GotoXY(1, 1);
+  TextBackground(2);
+  Write(" ");
+  const std::string path = testing::TempDir() + "display_render_test.png";
+  std::string error;
+  ASSERT_TRUE(display::SavePng(path, error)) << error;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+  EXPECT_EQ(image.width, 720u);
+  EXPECT_EQ(image.height, 400u);
+  EXPECT_EQ(rgb[0], 0x00);  // cell (1, 1): green background
+  EXPECT_EQ(rgb[1], 0xAA);
+  EXPECT_EQ(rgb[2], 0x00);
+  EXPECT_EQ(rgb[9 * 3 + 0], 0x00);  // its neighbour: black
+  EXPECT_EQ(rgb[9 * 3 + 1], 0x00);
+  unlink(path.c_str());
+}
+
+TEST_F(Display, SavePngToAnUnwritablePathSaysWhy) {
+  std::string error;
+  EXPECT_FALSE(display::SavePng("/nonexistent-folder/picture.png", error));
+  EXPECT_NE(error.find("/nonexistent-folder/picture.png"), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+}  // namespace
