@@ -1,5 +1,7 @@
 // game.h -- the program's flow: start-up, the level sequence, one level's loop, the frame, the rules.
 #pragma once
+#include <cstdint>
+
 #include "game/state.h"
 
 namespace game {
@@ -13,14 +15,18 @@ void DrawFrame();                          // the whole scene and every actor's 
 void DrawClockPanel();                     // the level clock and the rescue count
 void ApplyRules();                         // pursuit, torpedo flight, bounds, sinking, air
 
-// Called by PlayLevel at its keyboard step (before keys are read), for frame `frame` of play
-// counted from 1 across the whole game; and after the step, for the trace. Both may be empty.
+// Where the tools around the game (recording, replay, trace, pictures, frame limit) look in on
+// the level loop. `frame` counts frames of play from 1 across the whole game and never wraps.
+// Every member may be empty; a hook may end the program by throwing ProgramExit.
 struct FrameHooks {
-  void (*beforeKeyboard)(void* context, uint64_t frame) = nullptr;
-  void (*afterKeyboard)(void* context, uint64_t frame) = nullptr;
+  void (*frameStart)(void* context, uint64_t frame) = nullptr;     // before the frame's first step
+  void (*beforeSilence)(void* context, uint64_t frame) = nullptr;  // just before NoSound
+  void (*beforeKeyboard)(void* context, uint64_t frame) = nullptr; // keyboard step, before keys are read
+  void (*afterKeyboard)(void* context, uint64_t frame) = nullptr;  // keys read, submarine moved
   void* context = nullptr;
 };
 void SetFrameHooks(FrameHooks hooks);
-uint64_t FramesPlayed();
+uint64_t FramesPlayed();   // frames of play begun since the game began
+void ResetFramesPlayed();  // back to 0, as at program start (ClearState does it)
 
 }  // namespace game

@@ -1,2 +1,87 @@
-// main.cpp -- placeholder entry until the game's spine lands.
-int main() { return 0; }
+// main.cpp -- the program's entry: options, the host, the drivers folder, then the game.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "game/cli.h"
+#include "game/session.h"
+#include "platform/exit.h"
+#include "platform/graph.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host.h"
+
+#if defined(KORALIMBUS_HAVE_SDL) && __has_include("platform/sdl/sdl_host.h")
+#include "platform/sdl/sdl_host.h"
+#define KORALIMBUS_WINDOW 1
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game reads drivers/ below the current directory. Started from elsewhere, it falls back on
+// the folder beside the executable or the one above it, so that an installed copy runs anywhere.
+void FindDrivers(const char* argv0) {
+  std::error_code ec;
+  if (fs::is_directory("drivers", ec)) return;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  if (ec) return;
+  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_directory(dir / "drivers", ec)) {
+      gfx::SetFileRoot(dir.string());
+      return;
+    }
+    if (dir == exe.parent_path().parent_path() || dir == dir.root_path()) break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::Options options;
+  if (auto code = cli::Parse(argc, argv, options)) return *code;
+
+  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  FindDrivers(argc > 0 ? argv[0] : "koralimbus");
+
+  HeadlessHost* headless = nullptr;
+#ifdef KORALIMBUS_WINDOW
+  std::unique_ptr<Host> window;
+#endif
+  if (options.headless) {
+    SetHost(nullptr);
+    headless = &headless::DefaultHost();
+  } else {
+#ifdef KORALIMBUS_WINDOW
+    SdlOptions sdl;
+    sdl.scale = options.scale;
+    sdl.width = options.width;
+    sdl.height = options.height;
+    sdl.fullscreen = options.fullscreen;
+    sdl.mute = options.mute;
+    const std::string shotDir = options.shotDir;
+    sdl.onScreenshot = [shotDir] { session::SaveNumberedShot(shotDir); };
+    std::string error;
+    window = CreateSdlHost(sdl, error);
+    if (!window) {
+      std::fprintf(stderr, "koralimbus: cannot open a window (%s); run with --headless\n",
+                   error.c_str());
+      return exitcode::kNoDisplay;
+    }
+    SetHost(window.get());
+#else
+    std::fprintf(stderr, "koralimbus: this build has no window; run with --headless\n");
+    return exitcode::kNoDisplay;
+#endif
+  }
+
+  const int code = session::Run(options, headless);
+  std::fflush(stdout);
+  SetHost(nullptr);  // the window goes before the services it talks to
+  return code;
+}

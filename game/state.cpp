@@ -1,6 +1,8 @@
 // state.cpp -- zeroing the game state and setting its start values.
 #include "game/state.h"
 
+#include "game/game.h"
+
 namespace game {
 
 void ClearState() {
@@ -14,6 +16,7 @@ void ClearState() {
   enemyTorpY.fill(0);
   key = 0;
   currentLevel = LevelParams{};
+  ResetFramesPlayed();
 }
 
 void SetStartValues() {

@@ -1,0 +1,32 @@
+// cli.h -- the command line of the program: options that change how it runs, never the game.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Options {
+  bool headless = false;         // no window, no sound, virtual clock, as fast as the machine runs
+  bool echoConsole = false;      // headless: copy what the text screen gets to standard output
+  std::string recordPath;        // --record: keys and clock readings, to replay the run exactly
+  std::string replayPath;        // --replay: "-" reads standard input
+  std::string tracePath;         // --trace: one JSON line per frame of play; "-" is standard output
+  std::optional<uint64_t> frameLimit;  // --frames
+  std::vector<uint64_t> shots;   // --shot: frames of play whose picture is saved
+  std::string shotDir = ".";     // --shot-dir: where pictures go, also those of the screenshot key
+  double frameDelayMs = 10;      // --frame-delay: the game's per-frame wait, 10 ms as it was made
+  int scale = 0;                 // window options, 0: the host's choice
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  bool mute = false;
+};
+
+// Fills `out` from the arguments. Returns nothing when the program should run, or the exit code
+// to end with at once (0 after --help and --version, exitcode::kUsage after an error, with its
+// message already printed).
+std::optional<int> Parse(int argc, const char* const* argv, Options& out);
+
+}  // namespace cli

@@ -1,0 +1,272 @@
+// recording.cpp -- reading and writing the recording format, line by line.
+#include "game/recording.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/exit.h"
+
+namespace rec {
+
+namespace {
+
+struct Named {
+  std::string_view name;
+  Key key;
+};
+
+constexpr std::array<Named, 21> kNames{{
+    {"enter", {Key::kChar, 13}},       {"esc", {Key::kChar, 27}},
+    {"space", {Key::kChar, 32}},       {"backspace", {Key::kChar, 8}},
+    {"tab", {Key::kChar, 9}},          {"up", {Key::kExtended, crt::scan::kUp}},
+    {"down", {Key::kExtended, crt::scan::kDown}},
+    {"left", {Key::kExtended, crt::scan::kLeft}},
+    {"right", {Key::kExtended, crt::scan::kRight}},
+    {"home", {Key::kExtended, crt::scan::kHome}},
+    {"end", {Key::kExtended, crt::scan::kEnd}},
+    {"pgup", {Key::kExtended, crt::scan::kPgUp}},
+    {"pgdn", {Key::kExtended, crt::scan::kPgDn}},
+    {"ins", {Key::kExtended, crt::scan::kIns}},
+    {"del", {Key::kExtended, crt::scan::kDel}},
+    {"ctrl-break", {Key::kBreak, 0}},
+    // Aliases that read naturally in hand-written files.
+    {"return", {Key::kChar, 13}},      {"escape", {Key::kChar, 27}},
+    {"pageup", {Key::kExtended, crt::scan::kPgUp}},
+    {"pagedown", {Key::kExtended, crt::scan::kPgDn}},
+    {"insert", {Key::kExtended, crt::scan::kIns}},
+}};
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view s, T& value) {
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc{} && end == s.data() + s.size();
+}
+
+// "HH:MM:SS.hh", each part two digits or one.
+std::optional<crt::TimeOfDay> ParseTime(std::string_view s) {
+  unsigned parts[4] = {};
+  const char seps[3] = {':', ':', '.'};
+  for (int i = 0; i < 4; ++i) {
+    size_t end = i < 3 ? s.find(seps[i]) : s.size();
+    if (end == std::string_view::npos || end == 0 || end > 2) return std::nullopt;
+    if (!ParseNumber(s.substr(0, end), parts[i])) return std::nullopt;
+    s.remove_prefix(i < 3 ? end + 1 : end);
+  }
+  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59 || parts[3] > 99) return std::nullopt;
+  return crt::TimeOfDay{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]),
+                        static_cast<uint8_t>(parts[2]), static_cast<uint8_t>(parts[3])};
+}
+
+// Built by appending: g++ 12 warns wrongly about `literal + std::to_string(n)` at -O3.
+std::string Prefixed(std::string_view prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
+std::string_view NameOf(Key k) {
+  for (const Named& n : kNames) {
+    if (n.key == k) return n.name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<Key> ParseKey(std::string_view token) {
+  if (token.size() == 1) {
+    const auto ch = static_cast<uint8_t>(token[0]);
+    if (ch > 32 && ch < 127) return Key{Key::kChar, ch};
+    return std::nullopt;
+  }
+  const std::string low = Lower(token);
+  for (const Named& n : kNames) {
+    if (n.name == low) return n.key;
+  }
+  if (low.size() >= 2 && low.size() <= 3 && low[0] == 'f') {
+    unsigned n = 0;
+    if (ParseNumber(std::string_view(low).substr(1), n) && n >= 1 && n <= 10) {
+      return Key{Key::kExtended, static_cast<uint8_t>(crt::scan::kF1 + n - 1)};
+    }
+    return std::nullopt;
+  }
+  // Any other character or extended key by number.
+  for (auto [prefix, kind] : {std::pair{std::string_view("code:"), Key::kChar},
+                              std::pair{std::string_view("ext:"), Key::kExtended}}) {
+    if (low.rfind(prefix, 0) == 0) {
+      unsigned n = 0;
+      if (ParseNumber(std::string_view(low).substr(prefix.size()), n) && n <= 255) {
+        return Key{kind, static_cast<uint8_t>(n)};
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Line> ParseLine(std::string_view text, std::string& error) {
+  error.clear();
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  std::vector<std::string_view> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) tokens.push_back(text.substr(start, i - start));
+  }
+  if (tokens.empty() || tokens[0][0] == '#') return std::nullopt;
+
+  Line line;
+  if (!ParseNumber(tokens[0], line.frame)) {
+    error = "a line starts with a frame number, not \"" + std::string(tokens[0]) + "\"";
+    return std::nullopt;
+  }
+  for (size_t t = 1; t < tokens.size(); ++t) {
+    const std::string_view token = tokens[t];
+    if (token.rfind("time=", 0) == 0) {
+      line.time = ParseTime(token.substr(5));
+      if (!line.time) {
+        error = "a time is written time=HH:MM:SS.hh, not \"" + std::string(token) + "\"";
+        return std::nullopt;
+      }
+      continue;
+    }
+    auto key = ParseKey(token);
+    if (!key) {
+      error = "unknown key \"" + std::string(token) + "\"";
+      return std::nullopt;
+    }
+    line.keys.push_back(*key);
+  }
+  return line;
+}
+
+std::string FormatChars(const std::vector<uint8_t>& chars) {
+  std::string out;
+  auto add = [&out](std::string_view token) {
+    if (!out.empty()) out += ' ';
+    out += token;
+  };
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const uint8_t ch = chars[i];
+    if (ch == 0 && i + 1 < chars.size()) {
+      const Key k{Key::kExtended, chars[++i]};
+      const std::string_view name = NameOf(k);
+      if (!name.empty()) {
+        add(name);
+      } else if (k.code >= crt::scan::kF1 && k.code <= crt::scan::kF10) {
+        add(Prefixed("f", k.code - crt::scan::kF1 + 1));
+      } else {
+        add(Prefixed("ext:", k.code));
+      }
+      continue;
+    }
+    const std::string_view name = NameOf(Key{Key::kChar, ch});
+    if (!name.empty()) {
+      add(name);
+    } else if (ch > 32 && ch < 127) {
+      add(std::string(1, static_cast<char>(ch)));
+    } else {
+      add(Prefixed("code:", ch));
+    }
+  }
+  return out;
+}
+
+std::string FormatTime(crt::TimeOfDay t) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u.%02u", unsigned{t.hours},
+                unsigned{t.minutes}, unsigned{t.seconds}, unsigned{t.hundredths});
+  return buffer;
+}
+
+std::string FormatLine(uint64_t frame, const std::optional<crt::TimeOfDay>& time,
+                       const std::vector<uint8_t>& chars, bool ctrlBreak) {
+  std::string line = std::to_string(frame);
+  if (time) line += " time=" + FormatTime(*time);
+  const std::string keys = FormatChars(chars);
+  if (!keys.empty()) line += " " + keys;
+  if (ctrlBreak) line += " ctrl-break";
+  return line;
+}
+
+void Deliver(const Key& k) {
+  switch (k.kind) {
+    case Key::kChar:
+      crt::PushChar(k.code);
+      break;
+    case Key::kExtended:
+      crt::PushExtended(k.code);
+      break;
+    case Key::kBreak:
+      crt::SignalBreak();
+      break;
+  }
+}
+
+bool Reader::ReadOne() {
+  std::string text;
+  while (!end_ && std::getline(in_, text)) {
+    ++lineNumber_;
+    std::string error;
+    auto line = ParseLine(text, error);
+    if (!line && error.empty()) continue;
+    if (line && lastFrame_ && line->frame <= *lastFrame_) {
+      error = "frame " + std::to_string(line->frame) + " after frame " +
+              std::to_string(*lastFrame_) + ": frame numbers must rise";
+    }
+    if (!error.empty()) {
+      std::fprintf(stderr, "koralimbus: %s:%llu: %s\n", name_.c_str(),
+                   static_cast<unsigned long long>(lineNumber_), error.c_str());
+      throw ProgramExit{exitcode::kUsage};
+    }
+    lastFrame_ = line->frame;
+    held_.push_back(std::move(*line));
+    return true;
+  }
+  end_ = true;
+  return false;
+}
+
+void Reader::ReadThrough(uint64_t frame) {
+  while (!end_ && (held_.empty() || held_.back().frame < frame)) ReadOne();
+}
+
+void Reader::DeliverThrough(uint64_t frame) {
+  ReadThrough(frame);
+  while (!held_.empty() && held_.front().frame <= frame) {
+    for (const Key& k : held_.front().keys) Deliver(k);
+    held_.pop_front();
+  }
+}
+
+std::optional<crt::TimeOfDay> Reader::TimeFor(uint64_t frame) {
+  ReadThrough(frame);
+  for (const Line& line : held_) {
+    if (line.frame == frame) return line.time;
+  }
+  return std::nullopt;
+}
+
+bool Reader::DeliverNextKeys() {
+  for (;;) {
+    if (held_.empty() && !ReadOne()) return false;
+    Line line = std::move(held_.front());
+    held_.pop_front();
+    for (const Key& k : line.keys) Deliver(k);
+    if (!line.keys.empty()) return true;
+  }
+}
+
+}  // namespace rec

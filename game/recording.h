@@ -1,0 +1,72 @@
+// recording.h -- the recording format: per frame of play, the keys pressed and the clock read.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/crt.h"
+
+namespace rec {
+
+// One key of a line. A character is queued as it is; an extended key as 0 and its scan code.
+struct Key {
+  enum Kind : uint8_t { kChar, kExtended, kBreak } kind = kChar;
+  uint8_t code = 0;
+  bool operator==(const Key&) const = default;
+};
+
+// "FRAME [time=HH:MM:SS.hh] [KEY ...]".
+struct Line {
+  uint64_t frame = 0;
+  std::optional<crt::TimeOfDay> time;  // what Randomize read in this frame
+  std::vector<Key> keys;
+};
+
+// Parses one line of a recording. Nothing for a blank or comment line; an error message in
+// `error` (and nothing) for a malformed one.
+std::optional<Line> ParseLine(std::string_view text, std::string& error);
+
+std::optional<Key> ParseKey(std::string_view token);
+// The characters ReadKey returned, as tokens: a 0 followed by a scan code becomes the key's
+// name, so that the same characters are queued again when the line is replayed.
+std::string FormatChars(const std::vector<uint8_t>& chars);
+std::string FormatTime(crt::TimeOfDay t);
+std::string FormatLine(uint64_t frame, const std::optional<crt::TimeOfDay>& time,
+                       const std::vector<uint8_t>& chars, bool ctrlBreak = false);
+
+// Queues a key in the keyboard buffer (or raises Ctrl-Break) as the keyboard would.
+void Deliver(const Key& k);
+
+// Reads a recording only as far as it is asked to, so that it can be a pipe fed frame by frame.
+// A malformed line prints "koralimbus: NAME:LINE: message" and ends the program (kUsage).
+class Reader {
+ public:
+  Reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+
+  // Reads on until a line for `frame` or later is held, or the end.
+  void ReadThrough(uint64_t frame);
+  // Queues the keys of every held line for `frame` or an earlier one.
+  void DeliverThrough(uint64_t frame);
+  // The time reading given for `frame`, if its line gives one.
+  std::optional<crt::TimeOfDay> TimeFor(uint64_t frame);
+  // The next line, whatever its frame, for a program waiting for a key after play. False at
+  // the end of the recording.
+  bool DeliverNextKeys();
+  bool AtEnd() const { return end_ && held_.empty(); }
+
+ private:
+  bool ReadOne();
+  std::istream& in_;
+  std::string name_;
+  std::deque<Line> held_;
+  uint64_t lineNumber_ = 0;
+  std::optional<uint64_t> lastFrame_;
+  bool end_ = false;
+};
+
+}  // namespace rec

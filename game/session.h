@@ -1,0 +1,23 @@
+// session.h -- one run of the program with the tools around it: replay, recording, trace, pictures.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "game/cli.h"
+
+class HeadlessHost;
+
+namespace session {
+
+// Runs the whole program on the host already installed (SetHost) and returns its exit code.
+// `headless` is that host when it is the headless one: the replay then supplies the keys the
+// program waits for. Opens every file first; an unwritable output ends at once with
+// exitcode::kOutputFailed, an unreadable replay with exitcode::kUsage, each with one line on
+// standard error.
+int Run(const cli::Options& options, HeadlessHost* headless);
+
+// Saves the current picture as the next free shot-NNNN.png in `dir` and prints its name; the
+// window's screenshot key calls it.
+void SaveNumberedShot(const std::string& dir);
+
+}  // namespace session
