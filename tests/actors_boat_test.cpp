@@ -1,0 +1,216 @@
+// actors_boat_test.cpp -- the sailboat's path, its turns, its figure and its two ramming tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "game/actors.h"
+#include "game/state.h"
+#include "platform/graph.h"
+#include "support/fixture.h"
+
+namespace {
+
+using namespace game;
+
+constexpr uint8_t kSea = 1;
+
+class Boat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kortest::OpenPlayScreen();
+    playerX = -1000;  // out of reach unless a test moves it
+    playerY = 200;
+    playerMode = 1;
+    lives = 10;
+    oxygen = 50;
+    SetFillStyle(SolidFill, kSea);
+    Bar(0, 0, 639, 349);
+  }
+  static uint8_t Pixel(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
+};
+
+// ---- Path and turns ----
+
+TEST_F(Boat, StartsRightFromTheLeftEdge) {
+  UpdateBoat();
+  EXPECT_EQ(boatDir, 1);
+  EXPECT_EQ(boatX, 2);
+}
+
+TEST_F(Boat, PathStaysEvenBetween48And590AtFrameEnds) {
+  int16_t low = 1000, high = -1000;
+  int turnsRight = 0, turnsLeft = 0;
+  uint8_t lastDir = 1;
+  for (int frame = 0; frame < 3000; ++frame) {
+    UpdateBoat();
+    ASSERT_EQ(boatX % 2, 0) << "frame " << frame;
+    if (frame > 30) {  // once it has left the start at 0
+      low = std::min(low, boatX);
+      high = std::max(high, boatX);
+    }
+    if (boatDir != lastDir) (boatDir == 2 ? turnsRight : turnsLeft)++;
+    lastDir = boatDir;
+  }
+  EXPECT_EQ(low, 48);
+  EXPECT_EQ(high, 590);
+  EXPECT_GE(turnsRight, 4);
+  EXPECT_GE(turnsLeft, 4);
+}
+
+TEST_F(Boat, RightTurnFrameShowsBothFigures) {
+  boatX = 590;
+  boatDir = 1;
+  UpdateBoat();  // out to 592 sailing right, back to 590 sailing left
+  EXPECT_EQ(boatX, 590);
+  EXPECT_EQ(boatDir, 2);
+  EXPECT_EQ(Pixel(592 - 30, 97), 0) << "hull sailing right at 592";
+  EXPECT_EQ(Pixel(590 + 30, 97), 0) << "hull sailing left at 590";
+}
+
+TEST_F(Boat, LeftTurnFrameShowsOnlyTheRightFigure) {
+  boatX = 48;
+  boatDir = 2;
+  UpdateBoat();  // turns at 48 and sails right to 50
+  EXPECT_EQ(boatX, 50);
+  EXPECT_EQ(boatDir, 1);
+  EXPECT_EQ(Pixel(50 - 30, 97), 0);
+  EXPECT_EQ(Pixel(50 + 30, 97), kSea);
+  EXPECT_EQ(Pixel(48 + 30, 97), kSea);
+}
+
+TEST_F(Boat, NoTurnInsideThePath) {
+  boatX = 588;
+  boatDir = 1;
+  UpdateBoat();
+  EXPECT_EQ(boatX, 590);
+  EXPECT_EQ(boatDir, 1);
+  boatX = 50;
+  boatDir = 2;
+  UpdateBoat();
+  EXPECT_EQ(boatX, 48);
+  EXPECT_EQ(boatDir, 2);
+}
+
+// ---- The figure ----
+
+struct FigureCase {
+  uint8_t dir;
+  int side;  // +1: the figure lies to the left of the bow (sailing right); -1: to its right
+};
+
+class BoatFigure : public Boat, public ::testing::WithParamInterface<FigureCase> {};
+
+TEST_P(BoatFigure, HullMastAndSail) {
+  const FigureCase c = GetParam();
+  boatDir = c.dir;
+  boatX = c.dir == 1 ? 298 : 302;  // either way the bow ends at 300
+  UpdateBoat();
+  ASSERT_EQ(boatX, 300);
+  const auto behind = [&](int d) { return 300 - c.side * d; };
+  EXPECT_EQ(Pixel(behind(30), 97), 0) << "hull";
+  EXPECT_EQ(Pixel(behind(45), 95), 0) << "hull by the stern";
+  EXPECT_EQ(Pixel(behind(60), 97), kSea) << "nothing behind the stern";
+  EXPECT_EQ(Pixel(behind(5), 97), kSea) << "the keel starts 10 behind the bow";
+  for (int y = 86; y <= 89; ++y) {
+    EXPECT_EQ(Pixel(behind(33), y), 7) << "mast at y " << y;
+    EXPECT_EQ(Pixel(behind(34), y), 7) << "mast at y " << y;
+    EXPECT_EQ(Pixel(behind(35), y), 7) << "mast at y " << y;
+  }
+  EXPECT_EQ(Pixel(behind(32), 88), kSea) << "the mast is 3 pixels wide";
+  EXPECT_EQ(Pixel(behind(36), 88), kSea) << "the mast is 3 pixels wide";
+  EXPECT_EQ(Pixel(behind(30), 80), 15) << "sail";
+  EXPECT_EQ(Pixel(behind(34), 68), 15) << "the sail's upright edge";
+  EXPECT_EQ(Pixel(behind(15), 70), kSea) << "outside the sail's slant";
+}
+
+INSTANTIATE_TEST_SUITE_P(, BoatFigure, ::testing::Values(FigureCase{1, 1}, FigureCase{2, -1}));
+
+TEST_F(Boat, DrawnPartlyOffThePage) {
+  boatX = 32766;
+  boatDir = 1;
+  UpdateBoat();  // the sum wraps; nothing must fault
+  boatX = -32767;
+  boatDir = 2;
+  UpdateBoat();
+  SUCCEED();
+}
+
+// ---- Ramming ----
+
+struct RamCase {
+  int16_t playerX, playerY;  // the bow is at 300 after the move
+  int test;                  // 0 none, 1 the first test, 2 the second
+};
+
+class Ramming : public Boat,
+                public ::testing::WithParamInterface<std::tuple<RamCase, uint8_t>> {};
+
+TEST_P(Ramming, ZonesAreTheSameBothWays) {
+  const auto [c, dir] = GetParam();
+  boatDir = dir;
+  boatX = dir == 1 ? 298 : 302;
+  playerX = c.playerX;
+  playerY = c.playerY;
+  UpdateBoat();
+  ASSERT_EQ(boatX, 300);
+  EXPECT_EQ(lives, c.test ? 9 : 10);
+  EXPECT_EQ(playerMode, c.test ? 3 : 1);
+  EXPECT_EQ(playerY, c.test == 1 ? 170 : c.playerY);
+  EXPECT_EQ(oxygen, c.test == 1 ? 100 : 50);
+  EXPECT_EQ(playerX, c.playerX);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Ramming,
+    ::testing::Combine(
+        ::testing::Values(
+            // First test: left edge strictly within the 50 pixels left of the bow, y < 105.
+            RamCase{250, 104, 0}, RamCase{251, 104, 1}, RamCase{299, 104, 1},
+            RamCase{300, 104, 0}, RamCase{270, 105, 0}, RamCase{270, 102, 1},
+            RamCase{270, 103, 1}, RamCase{270, -50, 1},
+            // Second test: the bow strictly within the hull, y < 102; 102 to 104 only by the first.
+            RamCase{201, 101, 2}, RamCase{200, 101, 0}, RamCase{250, 101, 2},
+            RamCase{300, 101, 0}, RamCase{220, 102, 0}, RamCase{220, 104, 0},
+            // Both zones: the first fires and throws the submarine out of the second.
+            RamCase{270, 101, 1}, RamCase{270, 97, 1},
+            // Deep enough to pass beneath.
+            RamCase{270, 200, 0}),
+        ::testing::Values(uint8_t{1}, uint8_t{2})));
+
+TEST_F(Boat, RammingIgnoresPlayerMode) {
+  boatX = 298;
+  boatDir = 1;
+  playerX = 250;
+  playerY = 100;
+  playerMode = 3;
+  UpdateBoat();
+  EXPECT_EQ(lives, 9);
+  EXPECT_EQ(playerMode, 3);
+}
+
+TEST_F(Boat, RammingTheLastLifeLeavesZero) {
+  for (int16_t px : {int16_t{270}, int16_t{220}}) {  // each test in turn
+    boatX = 298;
+    boatDir = 1;
+    playerX = px;
+    playerY = 100;
+    lives = 0;
+    UpdateBoat();
+    EXPECT_EQ(lives, 0) << "player at " << px;
+    EXPECT_EQ(playerMode, 3);
+  }
+}
+
+TEST_F(Boat, RammingBoxWrapsAsSixteenBits) {
+  // playerX + 100 wraps negative: the bow cannot lie before it.
+  boatX = 32700;
+  boatDir = 2;
+  playerX = 32690;
+  playerY = 100;
+  UpdateBoat();
+  ASSERT_EQ(boatX, 32698);
+  EXPECT_EQ(lives, 10);
+}
+
+}  // namespace
