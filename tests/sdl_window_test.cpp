@@ -1,0 +1,339 @@
+// sdl_window_test.cpp -- the real window (under a private Xvfb when there is no display): pixels, keys.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/display.h"
+#include "platform/exit.h"
+#include "platform/graph.h"
+#include "platform/host.h"
+#include "platform/sdl/sdl_host.h"
+#include "support/fixture.h"
+
+namespace {
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Starts its own X server when the tests have no display, and stops it at the end.
+class XServer : public ::testing::Environment {
+ public:
+  static inline bool available = false;
+  static inline std::string whyNot;
+
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') {
+      available = true;
+      return;
+    }
+    if (!OnPath("Xvfb")) {
+      whyNot = "no DISPLAY and no Xvfb installed";
+      return;
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    available = true;
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      unsetenv("DISPLAY");
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+const auto* const xserver = ::testing::AddGlobalTestEnvironment(new XServer);
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::available) GTEST_SKIP() << XServer::whyNot;
+    kortest::ResetWorld();
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    host_.reset();
+    kortest::ResetWorld();
+  }
+
+  void Open(int width, int height, SdlOptions options = {}) {
+    options.width = width;
+    options.height = height;
+    options.mute = true;
+    std::string error;
+    host_ = CreateSdlHost(options, error);
+    ASSERT_NE(host_, nullptr) << error;
+    SetHost(host_.get());
+  }
+
+  // The window's pixels now, with its size.
+  void Read() {
+    ASSERT_TRUE(sdlhost::ReadWindowPixels(*host_, w_, h_, rgb_));
+    ASSERT_EQ(rgb_.size(), static_cast<size_t>(w_) * static_cast<size_t>(h_));
+  }
+  uint32_t At(int x, int y) const { return rgb_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
+
+  // Compares the middle of every source pixel in [x0, x1) x [y0, y1) of the picture with where it
+  // lands in the window, given the picture's rectangle in the window.
+  void ExpectShows(const display::Picture& pic, int x0, int y0, int x1, int y1, double left, double top,
+                   double width, double height) {
+    int wrong = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const int wx = static_cast<int>(left + (x + 0.5) * width / pic.width);
+        const int wy = static_cast<int>(top + (y + 0.5) * height / pic.height);
+        const uint32_t want = pic.rgb[static_cast<size_t>(y) * static_cast<size_t>(pic.width) + static_cast<size_t>(x)];
+        if (At(wx, wy) != want && ++wrong <= 5) {
+          ADD_FAILURE() << "picture pixel " << x << "," << y << " (window " << wx << "," << wy << "): got 0x"
+                        << std::hex << At(wx, wy) << ", want 0x" << want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  std::unique_ptr<Host> host_;
+  int w_ = 0, h_ = 0;
+  std::vector<uint32_t> rgb_;
+};
+
+TEST_F(Window, ShowsTheTextScreenAtFourToThree) {
+  Open(960, 720);
+  TextBackground(1);
+  ClrScr();
+  TextColor(14);
+  Write("A\xC9\xCD\xBB");
+  GotoXY(80, 24);  // not 25: writing the last cell scrolls the screen
+  TextColor(12);
+  Write("\xDB");
+  Read();
+  ASSERT_EQ(w_, 960);
+  ASSERT_EQ(h_, 720);
+  display::Picture pic;
+  display::Render(pic, 0);
+  ExpectShows(pic, 0, 0, 4 * 9, 16, 0, 0, 960, 720);            // the first four cells
+  ExpectShows(pic, 79 * 9, 23 * 16, 720, 400, 0, 0, 960, 720);  // the last cells
+  EXPECT_EQ(At(480, 360), 0x0000AAu);                            // blue all over
+  EXPECT_EQ(At(959, 680), 0xFF5555u);                            // the red block at the right
+}
+
+TEST_F(Window, LetterboxesAWideWindow) {
+  Open(1000, 600);
+  TextBackground(2);
+  ClrScr();
+  Read();
+  ASSERT_EQ(w_, 1000);
+  ASSERT_EQ(h_, 600);
+  // 800 x 600 in the middle, black bars of 100 on either side.
+  EXPECT_EQ(At(50, 300), 0x000000u);
+  EXPECT_EQ(At(98, 300), 0x000000u);
+  EXPECT_EQ(At(102, 300), 0x00AA00u);
+  EXPECT_EQ(At(500, 0), 0x00AA00u);
+  EXPECT_EQ(At(897, 599), 0x00AA00u);
+  EXPECT_EQ(At(902, 300), 0x000000u);
+}
+
+TEST_F(Window, ShowsTheVisualGraphicsPageAndFollowsModeChanges) {
+  Open(960, 720);
+  kortest::OpenPlayScreen();
+  ASSERT_TRUE(gfx::Active());
+  SetActivePage(0);
+  SetFillStyle(SolidFill, 4);
+  Bar(0, 0, 319, 174);
+  SetFillStyle(SolidFill, 9);
+  Bar(320, 175, 639, 349);
+  SetColor(14);
+  Line(0, 349, 639, 0);
+  SetActivePage(1);
+  SetFillStyle(SolidFill, 2);
+  Bar(0, 0, 639, 349);
+  SetVisualPage(0);
+  Read();
+  display::Picture pic;
+  display::Render(pic, 0);
+  ASSERT_EQ(pic.width, 640);
+  ExpectShows(pic, 0, 0, 640, 350, 0, 0, 960, 720);
+
+  SetVisualPage(1);
+  Read();
+  EXPECT_EQ(At(10, 10), 0x00AA00u);
+
+  CloseGraph();
+  TextBackground(5);
+  ClrScr();
+  Read();
+  EXPECT_EQ(At(10, 10), 0xAA00AAu);
+}
+
+TEST_F(Window, KeysReachTheKeyboardBuffer) {
+  bool shot = false;
+  SdlOptions options;
+  options.onScreenshot = [&] { shot = true; };
+  Open(640, 480, options);
+  auto key = [](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.state = SDL_PRESSED;
+    ev.key.keysym.sym = sym;
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    ev.key.keysym.mod = mod;
+    SDL_PushEvent(&ev);
+  };
+  auto text = [](const char* utf8) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    SDL_strlcpy(ev.text.text, utf8, sizeof ev.text.text);
+    SDL_PushEvent(&ev);
+  };
+  key(SDLK_RETURN);
+  key(SDLK_ESCAPE);
+  key(SDLK_BACKSPACE);
+  key(SDLK_TAB);
+  text(" kM");
+  text("\xC3\xA4\xE2\x96\x88");  // a-umlaut and a full block, as the layout typed them
+  text("\xE2\x82\xAC");          // the euro sign has no byte: nothing
+  key(SDLK_UP);
+  key(SDLK_LEFT);
+  key(SDLK_RIGHT);
+  key(SDLK_DOWN);
+  key(SDLK_HOME);
+  key(SDLK_END);
+  key(SDLK_PAGEUP);
+  key(SDLK_PAGEDOWN);
+  key(SDLK_INSERT);
+  key(SDLK_DELETE);
+  key(SDLK_F1);
+  key(SDLK_F10);
+  key(SDLK_F12);           // the window's own screenshot key
+  key(SDLK_PRINTSCREEN);
+  key(SDLK_a);             // a letter comes as text input, not as a key of its own
+  key(SDLK_LSHIFT);
+  EXPECT_TRUE(KeyPressed());
+  std::vector<int> got;
+  while (crt::PendingKeys() > 0) got.push_back(static_cast<uint8_t>(ReadKey()));
+  const std::vector<int> want = {13, 27, 8,  9,  ' ', 'k', 'M', 0x84, 0xDB, 0, 72, 0, 75, 0, 77, 0, 80,
+                                 0,  71, 0,  79, 0,   73,  0,   81,   0,    82, 0, 83, 0, 59, 0, 68};
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(shot);
+}
+
+TEST_F(Window, CtrlBreakEndsTheNextWriteWith255) {
+  Open(640, 480);
+  SDL_Event ev{};
+  ev.type = SDL_KEYDOWN;
+  ev.key.keysym.sym = SDLK_PAUSE;
+  ev.key.keysym.mod = KMOD_LCTRL;
+  SDL_PushEvent(&ev);
+  EXPECT_FALSE(KeyPressed());
+  try {
+    Write("x");
+    ADD_FAILURE() << "Write went on after Ctrl-Break";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, exitcode::kBreak);
+  }
+}
+
+TEST_F(Window, AltEnterTogglesFullscreenAndTypesNothing) {
+  Open(640, 480);
+  SDL_Event ev{};
+  ev.type = SDL_KEYDOWN;
+  ev.key.keysym.sym = SDLK_RETURN;
+  ev.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&ev);
+  SDL_PushEvent(&ev);  // and back
+  EXPECT_FALSE(KeyPressed());
+  host_->Sleep(1000);
+  EXPECT_EQ(crt::PendingKeys(), 0u);
+}
+
+TEST_F(Window, ClosingTheWindowEndsTheProgramWithCode1) {
+  struct Case {
+    const char* where;
+    void (*wait)(Host&);
+  };
+  const Case cases[] = {
+      {"Poll", [](Host& h) { h.Poll(); }},
+      {"Sleep", [](Host& h) { h.Sleep(50'000); }},
+      {"WaitForKey", [](Host& h) { h.WaitForKey(); }},
+  };
+  for (const Case& c : cases) {
+    Open(640, 480);
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+    int code = -1;
+    try {
+      c.wait(*host_);
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, exitcode::kQuit) << c.where;
+    SetHost(nullptr);
+    host_.reset();
+  }
+}
+
+TEST_F(Window, SleepWaitsOnTheRealClock) {
+  Open(640, 480);
+  const uint64_t before = host_->Micros();
+  host_->Sleep(20'000);
+  EXPECT_GE(host_->Micros() - before, 20'000u);  // never early; how late is for the benchmark
+}
+
+TEST_F(Window, WorksWithTheSpeakerOnOrWithoutAnAudioDevice) {
+  std::string error;
+  SdlOptions options;
+  options.width = 320;
+  options.height = 240;
+  host_ = CreateSdlHost(options, error);
+  ASSERT_NE(host_, nullptr) << error;
+  SetHost(host_.get());
+  Sound(440);
+  host_->Sleep(5'000);
+  Sound(880);
+  NoSound();
+  EXPECT_EQ(crt::CurrentTone(), 0u);
+}
+
+}  // namespace
