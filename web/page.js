@@ -15,7 +15,8 @@
     Home: 71, End: 79, PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
   };
-  const CHAR = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9, ' ': 32, Spacebar: 32 };
+  // Tab is left to the page, so the keyboard can still reach the sound button.
+  const CHAR = { Enter: 13, Escape: 27, Backspace: 8, ' ': 32, Spacebar: 32 };
 
   // What a keydown gives the game: {ch}, {scan}, {brk} or null for a key it never sees.
   function keyCodes(e) {
@@ -91,6 +92,9 @@
   let running = false;
   window.addEventListener('keydown', (e) => {
     if (!ended.hidden) return;  // the run is over: keys belong to the page again
+    if (e.isComposing) return;
+    // Enter or Space on a focused button presses the button rather than playing.
+    if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
     const codes = keyCodes(e);
     if (document.activeElement !== canvas) canvas.focus();
     startAudio();

@@ -36,6 +36,8 @@ int main() {
     code = e.code;
   } catch (const std::exception& e) {
     message = e.what();
+  } catch (...) {
+    message = "unexpected error";
   }
   NoSound();
   host.Present();  // the last screen stays on the canvas

@@ -112,7 +112,7 @@ try {
     [{ key: 'Enter' }, { ch: 13 }], [{ key: 'Escape' }, { ch: 27 }], [{ key: ' ' }, { ch: 32 }],
     [{ key: 'Backspace' }, { ch: 8 }], [{ key: 'k' }, { ch: 107 }], [{ key: 'M' }, { ch: 77 }],
     [{ key: '5' }, { ch: 53 }], [{ key: 'Pause', ctrlKey: true }, { brk: true }],
-    [{ key: 'Shift' }, null], [{ key: 'F11' }, null], [{ key: 'c', ctrlKey: true }, null],
+    [{ key: 'Shift' }, null], [{ key: 'Tab' }, null], [{ key: 'F11' }, null], [{ key: 'c', ctrlKey: true }, null],
     [{ key: 'x', altKey: true }, null], [{ key: 'ą' }, null],
   ];
   const got = await page.evaluate((cases) => cases.map(([e]) =>
@@ -151,6 +151,12 @@ try {
   const lives = await colourShares(page, 1, 22, 59, 39);
   check('lives box (0..60, 21..40) is red', (lives[RED] || 0) > 0.5, JSON.stringify(lives));
 
+  // Listens after the page's own handler: did it keep the browser from scrolling or the like?
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
+  });
+
   // Steering: the hull's row is y + 5 of the submarine, which starts at y 200.
   const x0 = await longestRunStart(page, 205, SUB);
   check('the submarine is on the screen', x0 >= 0, `x ${x0}`);
@@ -166,7 +172,6 @@ try {
     return x >= 0 && x < x1 - 30 ? x + 1 : 0;
   }, 3000).catch(() => 0);
   check('the left arrow moves it back', x2 > 0, `from x ${x1} to ${x2 - 1}`);
-  check('arrow keys do not scroll the page', (await page.evaluate(() => window.scrollY)) === 0);
 
   // Sound: Space launches the torpedo with a 500 Hz tone, which the end of the frame stops.
   await page.keyboard.press('Space');
@@ -175,6 +180,9 @@ try {
     return t.includes(500) && t[t.length - 1] === 0 ? t.slice(-8) : null;
   }), 3000).catch(() => null);
   check('Space sounds the 500 Hz launch tone, then silence', tones !== null, JSON.stringify(tones));
+  const seen = await page.evaluate(() => window.keysSeen);
+  check('arrows and Space never reach the browser (no scrolling)',
+    seen.length === 3 && seen.every(([, prevented]) => prevented), JSON.stringify(seen));
   check('the speaker was started by the first key', await page.evaluate(() => window.koralimbusPage.audio.ctx !== null));
   await page.click('#mute');
   check('the mute control mutes and gives the keys back to the canvas', await page.evaluate(() =>
@@ -193,6 +201,11 @@ try {
     document.getElementById('status').textContent === 'Running' && document.getElementById('ended').hidden), 10000)
     .then(() => check('play again starts a new run', true))
     .catch((e) => check('play again starts a new run', false, String(e)));
+
+  check('after the reload the hint is back', await page.isVisible('#hint'));
+  await page.keyboard.press('Enter');
+  check('a key gives the canvas the focus and hides the hint',
+    (await page.evaluate(() => document.activeElement.id)) === 'screen' && !(await page.isVisible('#hint')));
 
   check('no errors in the page', errors.length === 0, errors.join(' | '));
 
