@@ -4,7 +4,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/raster.h"
 
 namespace fonts {
 
@@ -27,6 +30,7 @@ struct StrokeGlyph {
 
 struct StrokeFont {
   int16_t height = 0;  // cell height in design units (capital top to descender bottom)
+  int16_t pen = 0;     // pen width in design units; 0 draws 1-pixel lines at every size
   std::vector<std::optional<StrokeGlyph>> glyphs;  // 256 entries; empty: the font lacks the byte
 };
 
@@ -40,5 +44,16 @@ struct Scale {
   int den;
 };
 Scale StrokeScale(unsigned size);
+// A design-unit distance v at that scale in pixels, rounded half up (also for negative v).
+int ScaleDesign(int v, Scale scale);
+
+// Draw text with its top-left corner at (x, y), clipped to the surface; glyphs wholly off the
+// surface cost nothing. Used by OutTextXY, and by tests on small surfaces.
+// Bitmap cells are 8 * size pixels; size 0 draws as 1.
+void DrawBitmapText(raster::Surface& s, int x, int y, unsigned size, std::string_view text,
+                    uint8_t colour);
+// Bytes the font lacks are skipped without advancing.
+void DrawStrokeText(raster::Surface& s, const StrokeFont& font, Scale scale, int x, int y,
+                    std::string_view text, uint8_t colour);
 
 }  // namespace fonts
