@@ -12,10 +12,16 @@ fi
 
 need=()
 command -v em++ >/dev/null || need+=(emscripten)
+command -v node >/dev/null || need+=(nodejs)
 command -v chromium >/dev/null || need+=(chromium)
 command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
-  "$src/tools/install-deps.sh" "${need[@]}" || { echo "FAIL: cannot install ${need[*]}" >&2; exit 1; }
+  # Another test may hold the package manager's lock for a while: try again before giving up.
+  for try in 1 2 3 4; do
+    "$src/tools/install-deps.sh" "${need[@]}" && break
+    [ "$try" = 4 ] && { echo "FAIL: cannot install ${need[*]}" >&2; exit 1; }
+    sleep 15
+  done
 fi
 for tool in em++ chromium node npm; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not available" >&2; exit 1; }
