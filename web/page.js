@@ -53,8 +53,11 @@
     if (!audio.ctx) return;
     const t = audio.ctx.currentTime;
     if (audio.hz > 0) audio.osc.frequency.setValueAtTime(audio.hz, t);
-    audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted ? kVolume : 0, t);
+    // A hidden tab runs its timers about once a second, which would stretch a frame's short
+    // beep into a long one: stay silent while hidden.
+    audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted && !document.hidden ? kVolume : 0, t);
   }
+  document.addEventListener('visibilitychange', applyTone);
   const tones = [];  // every tone the game asked for, newest last (a few hundred kept)
   function tone(hz) {
     audio.hz = hz;
