@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool "$@")
 
 missing=()
 for p in "${packages[@]}"; do
