@@ -124,6 +124,11 @@ try {
   check('a hint asks for the focus before the canvas has it',
     await page.isVisible('#hint'), await page.textContent('#hint'));
   check('the text title fills a 720 x 400 canvas', (await canvasSize(page)) === '720x400', await canvasSize(page));
+  const text = await waitFor('the text title to be drawn', async () => {
+    const shares = await colourShares(page, 0, 0, 719, 399);
+    return Object.keys(shares).length >= 2 ? shares : null;
+  }, 5000).catch(() => null);
+  check('the text title is drawn', text !== null);
   const shown = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
@@ -139,6 +144,12 @@ try {
   // Text title: Enter; graphics title: any key; then play.
   await page.keyboard.press('Enter');
   await waitFor('the graphics title', async () => (await canvasSize(page)).startsWith('640x'));
+  const [w, h] = (await canvasSize(page)).split('x').map(Number);
+  const title = await waitFor('the graphics title to be drawn', async () => {
+    const shares = await colourShares(page, 0, 0, w - 1, h - 1);
+    return Object.keys(shares).length >= 2 ? shares : null;
+  }, 5000).catch(() => null);
+  check('the graphics title is drawn', title !== null, `${w}x${h}`);
   await page.keyboard.press('x');
   await waitFor('the play screen', () => playScreenShown(page));
 
