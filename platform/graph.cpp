@@ -255,8 +255,7 @@ void FillPoly(uint16_t numPoints, const PointType* polyPoints) {
 
 void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius) {
   gfx_internal::RequireGraphics();
-  raster::FillEllipse(G().surface, x, y, xRadius, yRadius, FillPaint());
-  raster::EllipseOutline(G().surface, x, y, xRadius, yRadius, G().colour);
+  raster::Ellipse(G().surface, x, y, xRadius, yRadius, FillPaint(), G().colour);
 }
 
 namespace gfx {

@@ -46,24 +46,85 @@ bool NarrowToMinor(int64_t d, int64_t m, int64_t b1, int sb, int64_t bMin, int64
 // (x, k) inside the ellipse of radii rx + 1/2 and ry + 1/2. That keeps the extremes at exactly rx
 // and ry and gives the flat tops of a drawn ellipse rather than single-pixel points.
 int HalfWidth(int rx, int ry, int k) {
-  const Wide a = 2 * static_cast<Wide>(rx) + 1;
-  const Wide b = 2 * static_cast<Wide>(ry) + 1;
+  const double ad = 2.0 * rx + 1, bd = 2.0 * ry + 1, kd = 2.0 * k;
+  int64_t x = static_cast<int64_t>(ad * std::sqrt(bd * bd - kd * kd) / (2 * bd));
+  // The guess is within a step of the exact answer; settle it exactly, in 64 bits when the radii
+  // allow (the game's always do).
+  if (rx < 16384 && ry < 16384) {
+    const int64_t a = 2 * int64_t{rx} + 1, b = 2 * int64_t{ry} + 1, kk = 2 * int64_t{k};
+    const int64_t limit = a * a * (b * b - kk * kk), bb = b * b;
+    while (x > 0 && 4 * x * x * bb > limit) --x;
+    while (4 * (x + 1) * (x + 1) * bb <= limit) ++x;
+    return static_cast<int>(x);
+  }
+  const Wide a = 2 * static_cast<Wide>(rx) + 1, b = 2 * static_cast<Wide>(ry) + 1;
   const Wide kk = 2 * static_cast<Wide>(k);
   const Wide limit = a * a * (b * b - kk * kk);  // (2x)^2 b^2 <= limit
-  auto inside = [&](int64_t x) { return Wide(2 * x) * Wide(2 * x) * b * b <= limit; };
-  const double bd = static_cast<double>(b), kd = static_cast<double>(kk);
-  int64_t x = static_cast<int64_t>(static_cast<double>(a) * std::sqrt(bd * bd - kd * kd) / (2 * bd));
+  auto inside = [&](int64_t v) { return Wide(2 * v) * Wide(2 * v) * b * b <= limit; };
   while (x > 0 && !inside(x)) --x;
   while (inside(x + 1)) ++x;
   return static_cast<int>(x);
 }
 
+// Fills and/or outlines an ellipse row by row over the visible rows only. Each half-width is
+// worked out once: the rows above and below the centre share them.
+void WalkEllipse(Surface& s, int cx, int cy, int rx, int ry, const uint8_t* fill,
+                 const uint8_t* outline) {
+  if (rx < 0 || ry < 0) return;
+  const int64_t top = std::max<int64_t>(int64_t{cy} - ry, 0);
+  const int64_t bottom = std::min<int64_t>(int64_t{cy} + ry, s.height - 1);
+  if (top > bottom) return;
+  const int64_t dTop = std::abs(top - cy), dBottom = std::abs(bottom - cy);
+  const int kLo = (top <= cy && cy <= bottom) ? 0 : static_cast<int>(std::min(dTop, dBottom));
+  const int kHi = static_cast<int>(std::max(dTop, dBottom));
+  static std::vector<int> widths;  // widths[k - kLo], one more row outwards for the rim
+  widths.resize(static_cast<size_t>(kHi - kLo + 2));
+  for (int k = kLo; k <= kHi + 1; ++k)
+    widths[static_cast<size_t>(k - kLo)] = k > ry ? -1 : HalfWidth(rx, ry, k);
+  for (int64_t y = top; y <= bottom; ++y) {
+    const int k = static_cast<int>(std::abs(y - cy));
+    const int w = widths[static_cast<size_t>(k - kLo)];
+    const int row = static_cast<int>(y);
+    const int left = ClampToInt(int64_t{cx} - w), right = ClampToInt(int64_t{cx} + w);
+    if (fill) Span(s, left, right, row, *fill);
+    if (outline) {
+      // The rim on this row reaches in to where the next row outwards ends, so it stays
+      // connected; the outermost rows are all rim.
+      const int inner = std::min(w, widths[static_cast<size_t>(k - kLo + 1)] + 1);
+      Span(s, ClampToInt(int64_t{cx} + inner), right, row, *outline);
+      Span(s, left, ClampToInt(int64_t{cx} - inner), row, *outline);
+    }
+  }
+}
+
+// A polygon edge walked down the rows: x = xi + rem / den exactly, 0 <= rem < den.
 struct Edge {
-  int64_t yTop;     // first row crossed
-  int64_t yEnd;     // first row no longer crossed
-  int64_t num;      // x on the current row, as num / den
-  int64_t den;      // rows the edge spans (> 0)
-  int64_t step;     // change of num per row
+  int64_t yTop;   // first row crossed
+  int64_t yEnd;   // first row no longer crossed
+  int64_t xTop;   // x at yTop
+  int64_t den;    // rows the edge spans (> 0)
+  int64_t dx;     // x change over those rows
+  int64_t xi = 0, rem = 0;
+  int64_t stepQ = 0, stepR = 0;  // x change per row, as stepQ + stepR / den
+
+  void StartAt(int64_t y) {
+    const int64_t num = xTop * den + (y - yTop) * dx;
+    xi = FloorDiv(num, den);
+    rem = num - xi * den;
+    stepQ = FloorDiv(dx, den);
+    stepR = dx - stepQ * den;
+  }
+  void NextRow() {
+    xi += stepQ;
+    rem += stepR;
+    if (rem >= den) {
+      rem -= den;
+      ++xi;
+    }
+  }
+  bool LeftOf(const Edge& o) const {
+    return xi != o.xi ? xi < o.xi : rem * o.den < o.rem * den;
+  }
 };
 
 }  // namespace
@@ -85,6 +146,10 @@ void Pixel(Surface& s, int x, int y, uint8_t colour) {
 
 void Line(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   if (s.width <= 0 || s.height <= 0) return;
+  if (y1 == y2) {  // the box edges and gauges of every frame
+    Span(s, x1, x2, y1, colour);
+    return;
+  }
   const int64_t dx = std::abs(int64_t{x2} - x1), dy = std::abs(int64_t{y2} - y1);
   const bool xMajor = dx >= dy;
   // Start from the lower end of the major axis.
@@ -100,25 +165,34 @@ void Line(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   const int64_t aMax = (xMajor ? s.width : s.height) - 1;
   const int64_t bMax = (xMajor ? s.height : s.width) - 1;
 
-  int64_t lo = std::max<int64_t>(0, -a1), hi = std::min<int64_t>(d, aMax - a1);
-  if (lo > hi || !NarrowToMinor(d, m, b1, sb, 0, bMax, lo, hi)) return;
+  int64_t lo = 0, hi = d;
+  const bool inside = a1 >= 0 && a1 + d <= aMax && std::min(b1, b2) >= 0 && std::max(b1, b2) <= bMax;
+  if (!inside) {  // clip to the steps that fall on the page before walking
+    lo = std::max<int64_t>(0, -a1);
+    hi = std::min<int64_t>(d, aMax - a1);
+    if (lo > hi || !NarrowToMinor(d, m, b1, sb, 0, bMax, lo, hi)) return;
+  }
   if (d == 0) {
     Pixel(s, x1, y1, colour);
     return;
   }
   // Walk only the visible steps, carrying q(i) = floor(num / 2d) incrementally.
-  const int64_t twoD = 2 * d;
-  int64_t num = 2 * lo * m + d;
-  int64_t q = num / twoD, r = num % twoD;
-  const size_t stride = static_cast<size_t>(s.width);
-  for (int64_t i = lo; i <= hi; ++i) {
-    const int64_t a = a1 + i, b = b1 + sb * q;
-    const size_t x = static_cast<size_t>(xMajor ? a : b), y = static_cast<size_t>(xMajor ? b : a);
-    s.pixels[y * stride + x] = colour;
-    r += 2 * m;
+  const int64_t twoD = 2 * d, twoM = 2 * m;
+  const int64_t num = 2 * lo * m + d;
+  int64_t r = lo == 0 ? d : num % twoD;
+  const int64_t a = a1 + lo, b = b1 + sb * (lo == 0 ? 0 : num / twoD);
+  const ptrdiff_t stride = s.width;
+  const ptrdiff_t majorStep = xMajor ? 1 : stride;
+  const ptrdiff_t minorStep = sb * (xMajor ? stride : 1);
+  uint8_t* p = s.pixels + (xMajor ? b * stride + a : a * stride + b);
+  for (int64_t i = lo;; ++i) {
+    *p = colour;
+    if (i == hi) break;  // never step the pointer off the page
+    p += majorStep;
+    r += twoM;
     if (r >= twoD) {
       r -= twoD;
-      ++q;
+      p += minorStep;
     }
   }
 }
@@ -126,24 +200,35 @@ void Line(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
 void FillRect(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   if (y1 > y2) std::swap(y1, y2);
   const int top = std::max(y1, 0), bottom = std::min(y2, s.height - 1);
+  if (top > bottom) return;
+  if (std::min(x1, x2) <= 0 && std::max(x1, x2) >= s.width - 1) {  // whole rows: one block
+    std::memset(s.pixels + static_cast<size_t>(top) * s.width, colour,
+                static_cast<size_t>(bottom - top + 1) * s.width);
+    return;
+  }
   for (int y = top; y <= bottom; ++y) Span(s, x1, x2, y, colour);
 }
 
 void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   if (count < 3 || s.height <= 0) return;
+  int64_t yMin = pts[0].y, yMax = pts[0].y, xMin = pts[0].x, xMax = pts[0].x;
+  for (size_t i = 1; i < count; ++i) {
+    yMin = std::min<int64_t>(yMin, pts[i].y);
+    yMax = std::max<int64_t>(yMax, pts[i].y);
+    xMin = std::min<int64_t>(xMin, pts[i].x);
+    xMax = std::max<int64_t>(xMax, pts[i].x);
+  }
+  if (yMax < 0 || yMin >= s.height || xMax < 0 || xMin >= s.width) return;
+
   // Edge table sorted by first row; reused between calls so a frame allocates nothing.
   static std::vector<Edge> edges;
   static std::vector<Edge*> active;
   edges.clear();
-  int64_t yMin = pts[0].y, yMax = pts[0].y;
   for (size_t i = 0; i < count; ++i) {
     Point a = pts[i], b = pts[(i + 1) % count];
-    yMin = std::min<int64_t>(yMin, a.y);
-    yMax = std::max<int64_t>(yMax, a.y);
     if (a.y == b.y) continue;  // horizontal edges cross no row centre; the outline draws them
     if (a.y > b.y) std::swap(a, b);
-    const int64_t den = int64_t{b.y} - a.y, step = int64_t{b.x} - a.x;
-    edges.push_back(Edge{a.y, b.y, int64_t{a.x} * den, den, step});
+    edges.push_back(Edge{a.y, b.y, a.x, int64_t{b.y} - a.y, int64_t{b.x} - a.x});
   }
   std::sort(edges.begin(), edges.end(),
             [](const Edge& l, const Edge& r) { return l.yTop < r.yTop; });
@@ -155,30 +240,29 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   size_t next = 0;
   for (int64_t y = first; y <= last; ++y) {
     // Drop finished edges, take in the edges that start by this row (from the first visible row
-    // on, an edge that began above the page joins with its x computed for this row).
+    // on, an edge that began above the page joins with its x worked out for this row).
     active.erase(std::remove_if(active.begin(), active.end(), [y](Edge* e) { return e->yEnd <= y; }),
                  active.end());
-    while (next < edges.size() && edges[next].yTop <= y) {
-      Edge& e = edges[next++];
+    for (; next < edges.size() && edges[next].yTop <= y; ++next) {
+      Edge& e = edges[next];
       if (e.yEnd <= y) continue;
-      e.num += (y - e.yTop) * e.step;
+      e.StartAt(y);
       active.push_back(&e);
     }
     // Few crossings per row: insertion sort by exact x.
     for (size_t i = 1; i < active.size(); ++i) {
       Edge* e = active[i];
       size_t j = i;
-      for (; j > 0 && e->num * active[j - 1]->den < active[j - 1]->num * e->den; --j)
-        active[j] = active[j - 1];
+      for (; j > 0 && e->LeftOf(*active[j - 1]); --j) active[j] = active[j - 1];
       active[j] = e;
     }
     for (size_t i = 0; i + 1 < active.size(); i += 2) {
       const Edge& l = *active[i];
       const Edge& r = *active[i + 1];
-      const int64_t xl = CeilDiv(l.num, l.den), xr = FloorDiv(r.num, r.den);
+      const int64_t xl = l.xi + (l.rem > 0), xr = r.xi;  // ceil of the left, floor of the right
       if (xl <= xr) Span(s, ClampToInt(xl), ClampToInt(xr), static_cast<int>(y), colour);
     }
-    for (Edge* e : active) e->num += e->step;
+    for (Edge* e : active) e->NextRow();
   }
 }
 
@@ -190,28 +274,15 @@ void PolygonOutline(Surface& s, const Point* pts, size_t count, uint8_t colour) 
 }
 
 void FillEllipse(Surface& s, int cx, int cy, int rx, int ry, uint8_t colour) {
-  if (rx < 0 || ry < 0) return;
-  const int64_t top = std::max<int64_t>(int64_t{cy} - ry, 0);
-  const int64_t bottom = std::min<int64_t>(int64_t{cy} + ry, s.height - 1);
-  for (int64_t y = top; y <= bottom; ++y) {
-    const int w = HalfWidth(rx, ry, static_cast<int>(std::abs(y - cy)));
-    Span(s, ClampToInt(int64_t{cx} - w), ClampToInt(int64_t{cx} + w), static_cast<int>(y), colour);
-  }
+  WalkEllipse(s, cx, cy, rx, ry, &colour, nullptr);
 }
 
 void EllipseOutline(Surface& s, int cx, int cy, int rx, int ry, uint8_t colour) {
-  if (rx < 0 || ry < 0) return;
-  const int64_t top = std::max<int64_t>(int64_t{cy} - ry, 0);
-  const int64_t bottom = std::min<int64_t>(int64_t{cy} + ry, s.height - 1);
-  for (int64_t y = top; y <= bottom; ++y) {
-    const int k = static_cast<int>(std::abs(y - cy));
-    const int w = HalfWidth(rx, ry, k);
-    // The rim on this row reaches in to where the next row outwards ends, so it stays connected.
-    const int inner = k == ry ? 0 : std::min(w, HalfWidth(rx, ry, k + 1) + 1);
-    const int row = static_cast<int>(y);
-    Span(s, ClampToInt(int64_t{cx} + inner), ClampToInt(int64_t{cx} + w), row, colour);
-    Span(s, ClampToInt(int64_t{cx} - w), ClampToInt(int64_t{cx} - inner), row, colour);
-  }
+  WalkEllipse(s, cx, cy, rx, ry, nullptr, &colour);
+}
+
+void Ellipse(Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline) {
+  WalkEllipse(s, cx, cy, rx, ry, &fill, &outline);
 }
 
 }  // namespace raster

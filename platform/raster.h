@@ -35,5 +35,7 @@ void PolygonOutline(Surface& s, const Point* pts, size_t count, uint8_t colour);
 // of 0 gives a line or a single point. The outline is the fill's 8-connected rim.
 void FillEllipse(Surface& s, int cx, int cy, int rx, int ry, uint8_t colour);
 void EllipseOutline(Surface& s, int cx, int cy, int rx, int ry, uint8_t colour);
+// Both in one pass, row by row: the same pixels as FillEllipse then EllipseOutline.
+void Ellipse(Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline);
 
 }  // namespace raster

@@ -1,0 +1,107 @@
+// frame_bench.cpp -- cost of drawing one play frame into a page, against clearing the page.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/graph.h"
+#include "shapes/shapes.h"
+
+namespace {
+
+// The driver and fonts are copied next to the build's programs; find them from this program.
+void OpenPlayScreen() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "drivers", ec))
+    gfx::SetFileRoot(exe.parent_path().parent_path().string());
+  gfx::Reset();
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "drivers\\");
+  if (gfx::Active()) SetGraphMode(VGAMed);
+}
+
+// What DrawFrame and the actors paint in a busy frame.
+void DrawFrameLike(int16_t shift) {
+  FillBox(0, 0, 650, 100, 1, 9, 3);
+  FillBox(0, 100, 650, 350, 1, 1, 3);
+  FillBox(0, 0, 120, 20, 1, 2, 3);
+  FillBox(120, 0, 155, 20, 1, 4, 3);
+  FillBox(121, 21, 150, 37, 1, 2, 3);
+  FillBox(0, 21, 60, 40, 1, 4, 3);
+  FillBox(61, 21, 120, 40, 1, 1, 3);
+  DrawLabel(10, 340, 15, 0, 0, "Poziom: 3 Uratuj: 7 Martwi: 2/10");
+  DrawLabel(40, 2, 15, 0, 0, "TLEN");
+  DrawLabel(125, -2, 15, 2, 4, "Czas");
+  DrawLabel(132, 8, 14, 2, 4, "87");
+  DrawLabel(122, 18, 1, 2, 4, "Ludek");
+  DrawLabel(132, 27, 15, 2, 4, "4");
+  DrawLabel(1, 24, 15, 2, 4, "ZYCIA : 9");
+  DrawLabel(72, 19, 15, 2, 4, "PUNKTY");
+  DrawLabel(65, 28, 14, 2, 4, "1250");
+  DrawLabel(300, 150, 15, 0, 1, "POMOCY");
+  SetColor(14);
+  Line(10, 10, 110, 10);
+  Line(10, 11, 110, 11);
+  FillOval(640, 0, 30, 30, 1, 14, 14);
+  FillTriangle(static_cast<int16_t>(200 + shift), 95, static_cast<int16_t>(250 + shift), 100,
+               static_cast<int16_t>(205 + shift), 100, 1, 1, 1);
+  // Four submarines (body, tower, nose) and a boat, fish and eels: small polygons and ellipses.
+  for (int16_t i = 0; i < 4; ++i) {
+    const auto x = static_cast<int16_t>(50 + 140 * i + shift), y = static_cast<int16_t>(150 + 40 * i);
+    FillQuad(x, y, static_cast<int16_t>(x + 100), y, static_cast<int16_t>(x + 100),
+             static_cast<int16_t>(y + 10), x, static_cast<int16_t>(y + 10), 1, 8, 7);
+    FillPentagon(static_cast<int16_t>(x + 40), y, static_cast<int16_t>(x + 45),
+                 static_cast<int16_t>(y - 8), static_cast<int16_t>(x + 60),
+                 static_cast<int16_t>(y - 8), static_cast<int16_t>(x + 62), y,
+                 static_cast<int16_t>(x + 50), static_cast<int16_t>(y + 2), 1, 8, 7);
+    FillTriangle(static_cast<int16_t>(x + 100), y, static_cast<int16_t>(x + 110),
+                 static_cast<int16_t>(y + 5), static_cast<int16_t>(x + 100),
+                 static_cast<int16_t>(y + 10), 1, 8, 7);
+    FillOval(static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 5), 3, 3, 1, 11, 0);
+    FillOval(static_cast<int16_t>(x + 80), static_cast<int16_t>(y + 5), 3, 3, 1, 11, 0);
+  }
+  FillQuad(400, 90, 470, 90, 460, 100, 410, 100, 1, 6, 0);
+  FillQuad(440, 90, 460, 85, 450, 85, 470, 90, 1, 4, 4);
+  FillTriangle(430, 90, 430, 50, 460, 88, 1, 15, 7);
+  for (int16_t i = 0; i < 4; ++i) {
+    const auto x = static_cast<int16_t>(100 + 120 * i - shift);
+    FillOval(x, static_cast<int16_t>(260 + 10 * i), 12, 5, 1, 14, 6);
+    FillTriangle(static_cast<int16_t>(x + 10), static_cast<int16_t>(260 + 10 * i),
+                 static_cast<int16_t>(x + 20), static_cast<int16_t>(254 + 10 * i),
+                 static_cast<int16_t>(x + 20), static_cast<int16_t>(266 + 10 * i), 1, 14, 6);
+  }
+  FillDecagon(300, 200, 305, 195, 310, 200, 315, 195, 320, 200, 320, 210, 315, 215, 310, 210, 305,
+              215, 300, 210, 1, 4, 15);
+}
+
+void BM_Frame(benchmark::State& state) {
+  OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no driver file found");
+    return;
+  }
+  int16_t shift = 0;
+  for (auto _ : state) {
+    DrawFrameLike(shift);
+    shift = static_cast<int16_t>((shift + 5) % 100);
+    benchmark::DoNotOptimize(gfx::PagePixels(0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Frame);
+
+// The floor: clearing a 640 x 350 page.
+void BM_Memset(benchmark::State& state) {
+  static uint8_t page[640 * 350];
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    std::memset(page, colour++ & 15, sizeof page);
+    benchmark::DoNotOptimize(page);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memset);
+
+}  // namespace
