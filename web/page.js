@@ -73,6 +73,13 @@
     canvas.focus();
   });
 
+  // Full screen shows the stage alone; the browser keeps Esc for leaving it.
+  const full = document.getElementById('full');
+  if (!document.fullscreenEnabled) full.hidden = true;
+  full.addEventListener('click', () => {
+    document.getElementById('stage').requestFullscreen().then(() => canvas.focus(), () => {});
+  });
+
   // The picture: the canvas takes the mode's size, CSS scales it.
   let image = null;
   const ctx2d = canvas.getContext('2d', { alpha: false });

@@ -200,6 +200,13 @@ try {
     window.koralimbusPage.audio.muted && document.getElementById('mute').textContent === 'Sound: off' &&
     document.activeElement.id === 'screen'));
 
+  await page.click('#full');
+  const fullscreen = await waitFor('full screen', () => page.evaluate(() =>
+    document.fullscreenElement && document.fullscreenElement.id === 'stage' && document.activeElement.id === 'screen'),
+  3000).catch(() => false);
+  check('full screen shows the stage and keeps the keys on the canvas', fullscreen);
+  await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+
   // Esc ends the program; the page says so with the exit code and offers another game.
   await page.keyboard.press('Escape');
   await waitFor('the end of the run', () => page.isVisible('#ended'), 5000).catch(() => false);
