@@ -1,6 +1,7 @@
 // titles_graphic_test.cpp -- the graphics title's picture, its detection, its key and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
