@@ -113,7 +113,8 @@ try {
     [{ key: 'Backspace' }, { ch: 8 }], [{ key: 'k' }, { ch: 107 }], [{ key: 'M' }, { ch: 77 }],
     [{ key: '5' }, { ch: 53 }], [{ key: 'Pause', ctrlKey: true }, { brk: true }],
     [{ key: 'Shift' }, null], [{ key: 'Tab' }, null], [{ key: 'F11' }, null], [{ key: 'c', ctrlKey: true }, null],
-    [{ key: 'x', altKey: true }, null], [{ key: 'ą' }, null],
+    [{ key: 'x', altKey: true }, null],
+    [{ key: 'ä' }, { ch: 0x84 }], [{ key: 'ß' }, { ch: 0xE1 }], [{ key: 'ą' }, null],
   ];
   const got = await page.evaluate((cases) => cases.map(([e]) =>
     window.koralimbusPage.keyCodes({ ctrlKey: false, altKey: false, metaKey: false, code: '', ...e })), keyCases);
