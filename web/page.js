@@ -148,8 +148,12 @@
     onRuntimeInitialized: () => { running = true; status.textContent = 'Running'; },
     onAbort: (what) => {
       running = false;
-      status.textContent = 'The game stopped: ' + what;
+      tone(0);
+      endedText.textContent = 'The game stopped: ' + what;
+      ended.hidden = false;
+      status.textContent = 'Stopped';
       document.body.dataset.exitCode = 'abort';
+      showHint();
     },
     koralimbusPresent: present,
     koralimbusTone: tone,
