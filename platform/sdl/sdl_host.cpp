@@ -182,7 +182,7 @@ class SdlHost final : public Host {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
+      error = SDL_GetError();
       return;
     }
     videoUp_ = true;
@@ -207,7 +207,7 @@ class SdlHost final : public Host {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Koralimbus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
+      error = SDL_GetError();
       return;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
@@ -217,6 +217,11 @@ class SdlHost final : public Host {
     if (renderer_ == nullptr) {
       error = std::string("cannot draw in the window: ") + SDL_GetError();
       return;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+        mode.refresh_rate > 0) {
+      gap_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
     }
     SDL_StartTextInput();
     speaker_ = std::make_unique<Speaker>(options.mute);
@@ -236,11 +241,17 @@ class SdlHost final : public Host {
 
   void Sleep(uint64_t micros) override {
     const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
-    Present(micros >= kMinPresentGapMicros);
+    Present(false);
     SDL_Event ev;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-      if (left <= 0) break;
+      const Clock::time_point t = Clock::now();
+      // A held-back picture is shown now if that does not make the wait overrun its deadline.
+      if (pending_ && t - lastPresent_ >= gap_ && deadline - t > presentCost_) Present(false);
+      if (t >= deadline) break;
+      // Wake for the deadline, or for a picture held back by the refresh rate, whichever is first.
+      const bool presentDue = pending_ && deadline - (lastPresent_ + gap_) > presentCost_;
+      const Clock::time_point until = presentDue ? std::min(deadline, lastPresent_ + gap_) : deadline;
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - t).count();
       if (left > 2000) {
         // The bulk of the wait, woken by input; the last millisecond or so is finished below.
         if (SDL_WaitEventTimeout(&ev, static_cast<int>(left / 1000) - 1) != 0) Handle(ev);
@@ -256,7 +267,7 @@ class SdlHost final : public Host {
   }
 
   void WaitForKey() override {
-    Present(true);
+    Present(false);
     SDL_Event ev;
     // Short enough to show blinking text and cursor on time.
     if (SDL_WaitEventTimeout(&ev, 20) != 0) Handle(ev);
@@ -265,7 +276,7 @@ class SdlHost final : public Host {
 
   void Poll() override {
     Drain();
-    // A program that only polls still gets its picture shown now and then.
+    // A program that only polls still gets its picture shown.
     Present(false);
   }
 
@@ -298,8 +309,6 @@ class SdlHost final : public Host {
   }
 
  private:
-  static constexpr int64_t kMinPresentGapMicros = 4000;
-
   uint64_t Millis() { return Micros() / 1000; }
 
   void Drain() {
@@ -396,16 +405,22 @@ class SdlHost final : public Host {
     return true;
   }
 
-  // Shows the picture if it changed; unless `now`, not more often than every few milliseconds.
-  void Present(bool now) {
+  // Shows the picture if it changed. More often than the monitor refreshes would only cost time,
+  // so unless `force`, a picture that comes too soon is held back (pending_) and shown when due.
+  void Present(bool force) {
     const Clock::time_point t = Clock::now();
-    if (!now && t - lastPresent_ < std::chrono::microseconds(kMinPresentGapMicros)) return;
+    if (!force && t - lastPresent_ < gap_) {
+      pending_ = true;
+      return;
+    }
+    pending_ = false;
     if (!Capture()) return;
     display::Render(picture_, Millis());
     Upload();
     Draw();
     SDL_RenderPresent(renderer_);
     lastPresent_ = t;
+    presentCost_ = (presentCost_ * 7 + (Clock::now() - t)) / 8;
   }
 
   void Upload() {
@@ -448,6 +463,9 @@ class SdlHost final : public Host {
   std::unique_ptr<Speaker> speaker_;
   Clock::time_point start_;
   Clock::time_point lastPresent_{};
+  Clock::duration gap_ = std::chrono::microseconds(1'000'000 / 60);  // one refresh of the monitor
+  bool pending_ = false;
+  Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
   Shown shown_;
   display::Picture picture_;
 };
