@@ -92,6 +92,28 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame);
 
+// Shapes reaching far off the page cost only their visible part: this stays near a frame's cost.
+void BM_FarOffFrameShapes(benchmark::State& state) {
+  OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no driver file found");
+    return;
+  }
+  const PointType huge[] = {{-32768, -32768}, {32767, -32000}, {30000, 32767}, {-32000, 32000}};
+  for (auto _ : state) {
+    SetColor(3);
+    Line(-32768, -32768, 32767, 32767);
+    Line(30000, 10, -30000, 300);
+    FillBox(-32768, -32768, 32767, 32767, 1, 2, 3);
+    FillPoly(4, huge);
+    FillEllipse(-32768, 175, 65535, 65535);
+    FillEllipse(32767, -32768, 65535, 100);
+    benchmark::DoNotOptimize(gfx::PagePixels(0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FarOffFrameShapes);
+
 // The floor: clearing a 640 x 350 page.
 void BM_Memset(benchmark::State& state) {
   static uint8_t page[640 * 350];

@@ -185,6 +185,23 @@ TEST(GraphModes, ColoursAboveFifteenAreTakenModSixteen) {
   }
 }
 
+// The game fills solid only; an empty fill (pattern 0) paints in the background colour.
+TEST(GraphModes, EmptyFillPaintsTheBackground) {
+  kortest::OpenPlayScreen();
+  SetFillStyle(SolidFill, 6);
+  Bar(0, 0, 20, 20);
+  SetFillStyle(0, 6);
+  SetColor(7);
+  Bar(5, 5, 10, 10);
+  FillEllipse(15, 15, 3, 3);
+  EXPECT_EQ(gfx::FillPattern(), 0);
+  EXPECT_EQ(gfx::FillColor(), 6);
+  EXPECT_EQ(gfx::GetPixel(0, 7, 7), 0);
+  EXPECT_EQ(gfx::GetPixel(0, 15, 15), 0);
+  EXPECT_EQ(gfx::GetPixel(0, 12, 15), 7);  // the outline is still drawn
+  EXPECT_EQ(gfx::GetPixel(0, 2, 2), 6);
+}
+
 TEST(GraphModes, PrimitivesOnThePlayScreen) {
   kortest::OpenPlayScreen();
   SetFillStyle(SolidFill, 9);
