@@ -4,9 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
+#include "platform/sdl/square_wave.h"
 
 namespace {
 
@@ -83,9 +82,7 @@ int ScanOf(SDL_Keycode key) {
   }
 }
 
-// The speaker: a square wave, box-filtered per sample so high tones do not alias badly, with a
-// 1 ms ramp in and out so that starting and stopping do not click; a change of pitch waits for
-// the wave's next edge.
+// The speaker: the square wave played through SDL audio; without a device it stays silent.
 class Speaker {
  public:
   explicit Speaker(bool mute) {
@@ -103,7 +100,7 @@ class Speaker {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return;
     }
-    rate_ = have.freq > 0 ? have.freq : 48000;
+    wave_ = std::make_unique<SquareWave>(have.freq);
     SDL_PauseAudioDevice(device_, 0);
   }
   ~Speaker() {
@@ -115,55 +112,24 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  void Tone(unsigned hz) { target_.store(hz); }
+  void Tone(unsigned hz) {
+    if (wave_) wave_->SetTone(hz);
+  }
 
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int len) {
-    static_cast<Speaker*>(self)->Fill(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / sizeof(float));
-  }
-
-  // The integral of a square wave of period 1 (+1 then -1) from 0 to x.
-  static double Integral(double x) {
-    const double f = x - std::floor(x);
-    return f < 0.5 ? f : 1.0 - f;
-  }
-
-  void Fill(float* out, size_t n) {
-    constexpr double kVolume = 0.2;
-    const unsigned target = target_.load();
-    const double ramp = kVolume / (rate_ * 0.001);
-    for (size_t i = 0; i < n; ++i) {
-      if (freq_ == 0 && target != 0) {
-        freq_ = target;
-        phase_ = 0;
-      }
-      const double wantAmp = target != 0 ? kVolume : 0.0;
-      amp_ = amp_ < wantAmp ? std::min(wantAmp, amp_ + ramp) : std::max(wantAmp, amp_ - ramp);
-      if (freq_ == 0) {
-        out[i] = 0;
-        continue;
-      }
-      const double inc = static_cast<double>(freq_) / rate_;
-      const double next = phase_ + inc;
-      out[i] = static_cast<float>(amp_ * 2.0 * (Integral(next) - Integral(phase_)) / inc);
-      // An edge falls at every half period: the moment to take up a new pitch without a glitch.
-      const bool edge = std::floor(next * 2.0) != std::floor(phase_ * 2.0);
-      phase_ = next - std::floor(next);
-      if (edge && target != 0 && target != freq_) {
-        freq_ = target;
-        phase_ = phase_ < 0.5 ? 0.0 : 0.5;
-      }
-      if (target == 0 && amp_ == 0) freq_ = 0;
+    auto* speaker = static_cast<Speaker*>(self);
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t n = static_cast<size_t>(len) / sizeof(float);
+    if (speaker->wave_) {
+      speaker->wave_->Fill(out, n);
+    } else {
+      std::fill(out, out + n, 0.0f);
     }
   }
 
   SDL_AudioDeviceID device_ = 0;
-  int rate_ = 48000;
-  std::atomic<unsigned> target_{0};
-  // Audio thread only.
-  unsigned freq_ = 0;
-  double phase_ = 0;
-  double amp_ = 0;
+  std::unique_ptr<SquareWave> wave_;
 };
 
 // What was last put on the screen, to present only when the picture changes.

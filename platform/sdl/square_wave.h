@@ -1,0 +1,24 @@
+// square_wave.h -- the speaker's sound: a square wave that starts, stops and changes pitch cleanly.
+#pragma once
+#include <atomic>
+#include <cstddef>
+
+// Fill runs on the audio thread, SetTone on the program's; the tone is the only thing they share.
+class SquareWave {
+ public:
+  static constexpr double kVolume = 0.2;
+
+  explicit SquareWave(int sampleRate) : rate_(sampleRate > 0 ? sampleRate : 48000) {}
+
+  void SetTone(unsigned hz) { target_.store(hz); }  // 0: silence
+  // Box-filtered per sample so high tones do not alias badly; a 1 ms ramp in and out so that
+  // starting and stopping do not click; a change of pitch waits for the wave's next edge.
+  void Fill(float* out, size_t n);
+
+ private:
+  int rate_;
+  std::atomic<unsigned> target_{0};
+  unsigned freq_ = 0;
+  double phase_ = 0;
+  double amp_ = 0;
+};
