@@ -132,6 +132,19 @@ TEST(Shapes, DrawLabelSetsColourAndTextStyle) {
   EXPECT_EQ(gfx::TextSize(), 4);
 }
 
+TEST(Shapes, DrawLabelSizeZeroDrawsLikeSizeOne) {
+  auto picture = [](uint8_t size) {
+    kortest::OpenPlayScreen();
+    DrawLabel(40, 2, 15, 0, size, "TLEN");
+    const uint8_t* page = gfx::PagePixels(0);
+    return std::vector<uint8_t>(page, page + 640 * 20);
+  };
+  const std::vector<uint8_t> zero = picture(0), one = picture(1);
+  EXPECT_EQ(zero, one);
+  EXPECT_NE(std::count(zero.begin(), zero.end(), 15), 0);
+  EXPECT_EQ(gfx::GetPixel(0, 40 + 4 * 8, 5), 0);  // four 8-pixel cells, nothing beyond
+}
+
 // Only the first 255 characters are drawn: the 256th would land on the page, the rest do not.
 TEST(Shapes, DrawLabelDrawsAtMost255Characters) {
   kortest::OpenPlayScreen();
