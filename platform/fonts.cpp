@@ -151,8 +151,9 @@ void DrawBitmapText(raster::Surface& s, int x, int y, unsigned size, std::string
   }
 }
 
-// A line drawn with a pen `width` pixels wide: copies side by side across the line's run, so
-// steep lines widen sideways and flat ones downwards; a lone point becomes a square.
+// A line drawn with a square pen `width` pixels wide: copies side by side across the line's run
+// (steep lines widen sideways, flat ones downwards) and a square at each end, so that the
+// joints of a curve have no notches.
 static void PenLine(raster::Surface& s, int x1, int y1, int x2, int y2, int width, uint8_t colour) {
   if (width <= 1) {
     raster::Line(s, x1, y1, x2, y2, colour);
@@ -160,10 +161,8 @@ static void PenLine(raster::Surface& s, int x1, int y1, int x2, int y2, int widt
   }
   const int from = -(width - 1) / 2;
   const int to = from + width - 1;
-  if (x1 == x2 && y1 == y2) {
-    raster::FillRect(s, x1 + from, y1 + from, x1 + to, y1 + to, colour);
-    return;
-  }
+  raster::FillRect(s, x1 + from, y1 + from, x1 + to, y1 + to, colour);
+  raster::FillRect(s, x2 + from, y2 + from, x2 + to, y2 + to, colour);
   const bool steep = (y2 > y1 ? y2 - y1 : y1 - y2) > (x2 > x1 ? x2 - x1 : x1 - x2);
   for (int k = from; k <= to; ++k) {
     if (steep) {
