@@ -245,6 +245,8 @@ TEST_F(Window, KeysReachTheKeyboardBuffer) {
   key(SDLK_DELETE);
   key(SDLK_F1);
   key(SDLK_F10);
+  key(SDLK_KP_8);          // the keypad's arrow with Num Lock off
+  key(SDLK_KP_8, KMOD_NUM);  // with Num Lock on its digit comes as text input
   key(SDLK_F12);           // the window's own screenshot key
   key(SDLK_PRINTSCREEN);
   key(SDLK_a);             // a letter comes as text input, not as a key of its own
@@ -253,7 +255,7 @@ TEST_F(Window, KeysReachTheKeyboardBuffer) {
   std::vector<int> got;
   while (crt::PendingKeys() > 0) got.push_back(static_cast<uint8_t>(ReadKey()));
   const std::vector<int> want = {13, 27, 8,  9,  ' ', 'k', 'M', 0x84, 0xDB, 0, 72, 0, 75, 0, 77, 0, 80,
-                                 0,  71, 0,  79, 0,   73,  0,   81,   0,    82, 0, 83, 0, 59, 0, 68};
+                                 0,  71, 0,  79, 0,   73,  0,   81,   0,    82, 0, 83, 0, 59, 0, 68, 0, 72};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(shot);
 }

@@ -82,6 +82,23 @@ int ScanOf(SDL_Keycode key) {
   }
 }
 
+// The keypad with Num Lock off: its cursor keys. With Num Lock on, its digits come as text.
+int KeypadScanOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_8: return crt::scan::kUp;
+    case SDLK_KP_2: return crt::scan::kDown;
+    case SDLK_KP_4: return crt::scan::kLeft;
+    case SDLK_KP_6: return crt::scan::kRight;
+    case SDLK_KP_7: return crt::scan::kHome;
+    case SDLK_KP_1: return crt::scan::kEnd;
+    case SDLK_KP_9: return crt::scan::kPgUp;
+    case SDLK_KP_3: return crt::scan::kPgDn;
+    case SDLK_KP_0: return crt::scan::kIns;
+    case SDLK_KP_PERIOD: return crt::scan::kDel;
+    default: return 0;
+  }
+}
+
 // The speaker: the square wave played through SDL audio; without a device it stays silent.
 class Speaker {
  public:
@@ -331,7 +348,9 @@ class SdlHost final : public Host {
       default: break;
     }
     // Printable keys arrive as text input, in the layout's own characters.
-    if (const int scan = ScanOf(sym); scan != 0) crt::PushExtended(static_cast<uint8_t>(scan));
+    int scan = ScanOf(sym);
+    if (scan == 0 && (mod & KMOD_NUM) == 0) scan = KeypadScanOf(sym);
+    if (scan != 0) crt::PushExtended(static_cast<uint8_t>(scan));
   }
 
   void ToggleFullscreen() {
