@@ -328,7 +328,7 @@ crt::TimeOfDay RandomTime(void* context) {
 void CheckEnd(Soaker& r, int code) {
   const uint64_t frame = FramesPlayed();
   std::string ending = "exit " + std::to_string(code);
-  if (code == exitcode::kWon) ending = "all twelve won";
+  if (code == exitcode::kWon) ending = "all-twelve-won";
   if (code == exitcode::kQuit) {
     ending = lives == 0 ? "lives" : timeLeft == 0 ? "clock" : deadCount >= currentLevel.lossLimit ? "losses" : "other";
   }
