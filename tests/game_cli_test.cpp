@@ -1,0 +1,76 @@
+// game_cli_test.cpp -- the command line: what each option sets, and what is refused.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/cli.h"
+#include "platform/exit.h"
+
+namespace {
+
+std::optional<int> Parse(std::vector<const char*> args, cli::Options& out) {
+  args.insert(args.begin(), "koralimbus");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  auto code = cli::Parse(static_cast<int>(args.size()), args.data(), out);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  return code;
+}
+
+TEST(CommandLine, Defaults) {
+  cli::Options o;
+  EXPECT_EQ(Parse({}, o), std::nullopt);
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.frameDelayMs, 10);
+  EXPECT_EQ(o.shotDir, ".");
+  EXPECT_FALSE(o.frameLimit);
+  EXPECT_TRUE(o.shots.empty());
+}
+
+TEST(CommandLine, EveryOption) {
+  cli::Options o;
+  ASSERT_EQ(Parse({"--headless", "--replay", "in.txt", "--record", "out.txt", "--trace", "-",
+                   "--frames", "300", "--shot", "0,12,300", "--shot", "7", "--shot-dir", "pics",
+                   "--frame-delay", "0", "--scale", "3", "--window", "800x600", "--fullscreen",
+                   "--mute", "--echo-console"},
+                  o),
+            std::nullopt);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.replayPath, "in.txt");
+  EXPECT_EQ(o.recordPath, "out.txt");
+  EXPECT_EQ(o.tracePath, "-");
+  EXPECT_EQ(o.frameLimit, 300u);
+  EXPECT_EQ(o.shots, (std::vector<uint64_t>{0, 12, 300, 7}));
+  EXPECT_EQ(o.shotDir, "pics");
+  EXPECT_EQ(o.frameDelayMs, 0);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.height, 600);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.mute);
+  EXPECT_TRUE(o.echoConsole);
+}
+
+TEST(CommandLine, Refused) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--bogus"},           {"--frames", "0"},        {"--frames", "many"},
+      {"--frame-delay", "-1"}, {"--window", "800"},     {"--window", "0x600"},
+      {"--window", "80x60x2"}, {"--scale", "0"},        {"--shot", "a"},
+      {"--echo-console"},    {"--replay"},             {"extra"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    cli::Options o;
+    EXPECT_EQ(Parse(args, o), exitcode::kUsage);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionEndAtOnce) {
+  for (const char* flag : {"--help", "--version"}) {
+    cli::Options o;
+    EXPECT_EQ(Parse({flag}, o), 0) << flag;
+  }
+}
+
+}  // namespace
