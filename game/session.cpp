@@ -260,6 +260,15 @@ int Run(const cli::Options& options, HeadlessHost* headless) {
     Close(c.trace);
     return exitcode::kOutputFailed;
   }
+  if (c.record.file != nullptr) {
+    try {
+      WriteLine(c.record, "# koralimbus recording: FRAME [time=HH:MM:SS.hh] [KEY ...]");
+    } catch (const ProgramExit& e) {
+      Close(c.trace);
+      Close(c.record);
+      return e.code;
+    }
+  }
   auto closeAll = [&c] {
     Close(c.trace);
     Close(c.record);
