@@ -1,0 +1,75 @@
+// game_bench.cpp -- whole frames of play, headless: DrawFrame, ApplyRules and the page flip.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "game/game.h"
+#include "game/trace.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/host.h"
+
+namespace {
+
+// The driver and fonts are copied next to the build's programs; find them from this program.
+void OpenPlayScreen() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "drivers", ec)) {
+    gfx::SetFileRoot(exe.parent_path().parent_path().string());
+  }
+  SetHost(nullptr);
+  gfx::Reset();
+  crt::Reset();
+  game::ClearState();
+  InitGraph(game::graphDriver, game::graphMode, "drivers\\");
+  SetGraphMode(1);
+  game::SetStartValues();
+  game::currentLevel = game::levelTable[4];
+  game::timeLeft = 99;
+}
+
+// One frame as the level loop plays it, without the wait and the keyboard.
+void PlayOneFrame() {
+  ++game::frameCount;
+  const auto page = static_cast<uint16_t>(game::frameCount % 2);
+  SetActivePage(page);
+  game::DrawFrame();
+  game::ApplyRules();
+  SetVisualPage(page);
+  NoSound();
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+  OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no graphics driver found");
+    return;
+  }
+  int frames = 0;
+  for (auto _ : state) {
+    PlayOneFrame();
+    // Back to the start now and then, so that the scene stays a busy one of the first level.
+    if (++frames % 4000 == 0) {
+      game::SetStartValues();
+      game::timeLeft = 99;
+    }
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeFrame);
+
+// What --trace adds to each frame.
+void BM_TraceLine(benchmark::State& state) {
+  OpenPlayScreen();
+  PlayOneFrame();
+  const std::vector<uint8_t> keys{0, 77};
+  for (auto _ : state) benchmark::DoNotOptimize(trace::FrameLine(1234, keys, 50));
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TraceLine);
+
+}  // namespace
