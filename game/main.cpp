@@ -30,12 +30,11 @@ void FindDrivers(const char* argv0) {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
   if (ec) return;
-  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+  for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
     if (fs::is_directory(dir / "drivers", ec)) {
       gfx::SetFileRoot(dir.string());
       return;
     }
-    if (dir == exe.parent_path().parent_path() || dir == dir.root_path()) break;
   }
 }
 
