@@ -241,6 +241,13 @@ bool PrepareShotDir(const std::string& dir) {
   return true;
 }
 
+// Opening an output for writing empties it: it must not be the file the replay reads.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
+  std::error_code ec;
+  return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
 }  // namespace
 
 int Run(const cli::Options& options, HeadlessHost* headless) {
@@ -249,6 +256,13 @@ int Run(const cli::Options& options, HeadlessHost* headless) {
   c.headless = headless;
   c.shots.insert(options.shots.begin(), options.shots.end());
 
+  for (const std::string* out : {&options.tracePath, &options.recordPath}) {
+    if (SameFile(*out, options.replayPath)) {
+      std::fprintf(stderr, "koralimbus: %s is the recording to replay; write to another file\n",
+                   out->c_str());
+      return exitcode::kUsage;
+    }
+  }
   if (options.tracePath == "-" && options.recordPath == "-") {
     std::fprintf(stderr, "koralimbus: the trace and the recording cannot both go to standard output\n");
     return exitcode::kUsage;

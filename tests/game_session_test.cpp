@@ -223,17 +223,21 @@ TEST_F(Session, UnusableFilesEndAtOnce) {
     int code;
     const char* message;
   };
-  cli::Options trace, record, shots, replay;
+  cli::Options trace, record, shots, replay, overwrite;
   trace.tracePath = nowhere;
   record.recordPath = nowhere;
   shots.shots = {3};
   shots.shotDir = (Path("plain-file") / "pics").string();
   replay.replayPath = nowhere;
+  WriteFile(Path("keep.txt"), "0 enter space\n");
+  overwrite.replayPath = Path("keep.txt").string();
+  overwrite.recordPath = (Path(".") / "keep.txt").string();
   const Case cases[] = {
       {"trace", trace, exitcode::kOutputFailed, "cannot write the trace"},
       {"recording", record, exitcode::kOutputFailed, "cannot write the recording"},
       {"pictures", shots, exitcode::kOutputFailed, "cannot write pictures"},
       {"replay", replay, exitcode::kUsage, "cannot read the recording"},
+      {"recording over the replay", overwrite, exitcode::kUsage, "is the recording to replay"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,6 +248,7 @@ TEST_F(Session, UnusableFilesEndAtOnce) {
     EXPECT_EQ(game::FramesPlayed(), 0u);
     EXPECT_EQ(TextRow(1), "") << "the program did not start";
   }
+  EXPECT_EQ(Lines(Path("keep.txt")), std::vector<std::string>{"0 enter space"});
 }
 
 // Without clock readings a replay reads its own clock: the same placements whatever the speed.
