@@ -1,6 +1,7 @@
 // crt_console_test.cpp -- the text screen: attributes, cursor, wrapping, scrolling, line input, exits.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -265,6 +266,24 @@ TEST_F(Console, CtrlBreakWhileWaitingForAKey) {
     return true;
   });
   EXPECT_EQ(ExitCodeOf([] { (void)ReadKey(); }), exitcode::kBreak);
+}
+
+TEST_F(Console, CtrlCInTheTerminalIsCtrlBreak) {
+  Write("");  // the services catch SIGINT from their first use
+  std::raise(SIGINT);
+  GotoXY(5, 5);
+  EXPECT_EQ(ExitCodeOf([] { WriteLn("after"); }), exitcode::kBreak);
+}
+
+TEST_F(Console, ASecondCtrlCEndsAProgramThatNeverReachesTheConsole) {
+  Write("");
+  EXPECT_EXIT(
+      {
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        for (;;) Delay(10);  // play: no console call would ever see the first one
+      },
+      ::testing::ExitedWithCode(exitcode::kBreak), "");
 }
 
 TEST_F(Console, ResetClearsAPendingBreak) {
