@@ -22,8 +22,9 @@ void OpenPlayScreen() {
   if (gfx::Active()) SetGraphMode(VGAMed);
 }
 
-// What DrawFrame and the actors paint in a busy frame.
-void DrawFrameLike(int16_t shift) {
+// What DrawFrame and the actors paint in a busy frame, in three parts: the sky, sea and panel
+// boxes; the texts; the shapes of the actors.
+void DrawFrameBoxes() {
   FillBox(0, 0, 650, 100, 1, 9, 3);
   FillBox(0, 100, 650, 350, 1, 1, 3);
   FillBox(0, 0, 120, 20, 1, 2, 3);
@@ -31,6 +32,9 @@ void DrawFrameLike(int16_t shift) {
   FillBox(121, 21, 150, 37, 1, 2, 3);
   FillBox(0, 21, 60, 40, 1, 4, 3);
   FillBox(61, 21, 120, 40, 1, 1, 3);
+}
+
+void DrawFrameTexts() {
   DrawLabel(10, 340, 15, 0, 0, "Poziom: 3 Uratuj: 7 Martwi: 2/10");
   DrawLabel(40, 2, 15, 0, 0, "TLEN");
   DrawLabel(125, -2, 15, 2, 4, "Czas");
@@ -41,6 +45,9 @@ void DrawFrameLike(int16_t shift) {
   DrawLabel(72, 19, 15, 2, 4, "PUNKTY");
   DrawLabel(65, 28, 14, 2, 4, "1250");
   DrawLabel(300, 150, 15, 0, 1, "POMOCY");
+}
+
+void DrawFrameShapes(int16_t shift) {
   SetColor(14);
   Line(10, 10, 110, 10);
   Line(10, 11, 110, 11);
@@ -76,6 +83,12 @@ void DrawFrameLike(int16_t shift) {
               215, 300, 210, 1, 4, 15);
 }
 
+void DrawFrameLike(int16_t shift) {
+  DrawFrameBoxes();
+  DrawFrameTexts();
+  DrawFrameShapes(shift);
+}
+
 void BM_Frame(benchmark::State& state) {
   OpenPlayScreen();
   if (!gfx::Active()) {
@@ -91,6 +104,37 @@ void BM_Frame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Frame);
+
+// The parts of a frame alone, to see where its time goes.
+void BM_FrameTexts(benchmark::State& state) {
+  OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no driver file found");
+    return;
+  }
+  for (auto _ : state) {
+    DrawFrameTexts();
+    benchmark::DoNotOptimize(gfx::PagePixels(0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameTexts);
+
+void BM_FrameShapes(benchmark::State& state) {
+  OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no driver file found");
+    return;
+  }
+  int16_t shift = 0;
+  for (auto _ : state) {
+    DrawFrameShapes(shift);
+    shift = static_cast<int16_t>((shift + 5) % 100);
+    benchmark::DoNotOptimize(gfx::PagePixels(0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameShapes);
 
 // Shapes reaching far off the page cost only their visible part: this stays near a frame's cost.
 void BM_FarOffFrameShapes(benchmark::State& state) {
