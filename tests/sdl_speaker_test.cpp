@@ -65,6 +65,18 @@ TEST(SquareWave, StopsWithARampThenStaysSilent) {
   for (size_t i = 1; i < 48; ++i) ASSERT_LE(std::fabs(s[i]), std::fabs(s[i - 1]) + 1e-6f) << i;
 }
 
+TEST(SquareWave, AToneTooShortForTheAudioThreadStillSounds) {
+  SquareWave wave(kRate);
+  wave.SetTone(500);
+  wave.SetTone(0);  // a frame's torpedo sound, over before the next buffer
+  const auto first = Samples(wave, 256);
+  float peak = 0;
+  for (float v : first) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.1f);
+  const auto later = Samples(wave, 512);
+  for (size_t i = 48; i < later.size(); ++i) ASSERT_EQ(later[i], 0.0f) << i;  // then it ramps out
+}
+
 TEST(SquareWave, PitchChangesAtAnEdge) {
   SquareWave wave(kRate);
   wave.SetTone(1000);

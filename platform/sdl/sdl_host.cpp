@@ -108,7 +108,7 @@ class Speaker {
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 512;
+    want.samples = 256;  // about 5 ms: the tone is looked at that often
     want.callback = &Speaker::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

@@ -13,7 +13,12 @@ double Integral(double x) {
 }  // namespace
 
 void SquareWave::Fill(float* out, size_t n) {
-  const unsigned target = target_.load();
+  unsigned target = target_.load();
+  const unsigned starts = starts_.load();
+  if (starts != seenStarts_) {
+    seenStarts_ = starts;
+    if (target == 0) target = lastStart_.load();
+  }
   const double ramp = kVolume / (rate_ * 0.001);
   for (size_t i = 0; i < n; ++i) {
     if (freq_ == 0 && target != 0) {

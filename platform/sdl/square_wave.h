@@ -10,7 +10,15 @@ class SquareWave {
 
   explicit SquareWave(int sampleRate) : rate_(sampleRate > 0 ? sampleRate : 48000) {}
 
-  void SetTone(unsigned hz) { target_.store(hz); }  // 0: silence
+  // 0: silence. A tone started and stopped again before the audio thread looked (the game's
+  // tones last one frame, about as long as an audio buffer) still sounds for one buffer.
+  void SetTone(unsigned hz) {
+    if (hz != 0) {
+      lastStart_.store(hz);
+      starts_.fetch_add(1);
+    }
+    target_.store(hz);
+  }
   // Box-filtered per sample so high tones do not alias badly; a 1 ms ramp in and out so that
   // starting and stopping do not click; a change of pitch waits for the wave's next edge.
   void Fill(float* out, size_t n);
@@ -18,6 +26,9 @@ class SquareWave {
  private:
   int rate_;
   std::atomic<unsigned> target_{0};
+  std::atomic<unsigned> lastStart_{0};
+  std::atomic<unsigned> starts_{0};
+  unsigned seenStarts_ = 0;
   unsigned freq_ = 0;
   double phase_ = 0;
   double amp_ = 0;
