@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# faults_files.sh -- a driver or font file missing, empty, cut short or garbage: defined ends, no crash.
+# Usage: bash faults_files.sh <path-to-koralimbus> <source-dir>
+set -u
+program=$(realpath "$1")
+source=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cd "$work"
+
+printf '0 enter space\n5 right\n40 space\n80 down\n' > keys.rec
+message='BGI Error: Graphics not initialized (use InitGraph)'
+
+# The same run with the files as shipped: the game state of every frame and one picture.
+mkdir ref && cp -r "$source/drivers" ref/
+(cd ref && "$program" --headless --replay ../keys.rec --frames 120 --trace trace.jsonl --shot 100 \
+  > out.txt 2> err.txt)
+[ $? -eq 5 ] || fail "the reference run: $(cat ref/err.txt)"
+
+spoil() {  # spoil FILE HOW
+  case $2 in
+    missing) rm "drivers/$1" ;;
+    empty) : > "drivers/$1" ;;
+    short) head -c 40 "$source/drivers/$1" > "drivers/$1" ;;
+    garbage) head -c 5000 /dev/urandom > "drivers/$1" ;;
+    folder) rm "drivers/$1" && mkdir "drivers/$1" ;;
+  esac
+}
+
+for file in EGAVGA.BGI LITT.CHR TRIP.CHR BOLD.CHR; do
+  for how in missing empty short garbage folder; do
+    case="$file $how"
+    rm -rf run && mkdir run && cp -r "$source/drivers" run/ && cd run
+    spoil "$file" "$how"
+    timeout 60 "$program" --headless --replay ../keys.rec --frames 120 --trace trace.jsonl \
+      --shot 100 > out.txt 2> err.txt
+    rc=$?
+    if [ "$file" = EGAVGA.BGI ]; then
+      # No driver to load: the graphics title's first drawing stops the program, exit 1.
+      [ "$rc" -eq 1 ] || fail "$case: exit $rc, want 1 ($(cat err.txt))"
+      [ "$(cat err.txt)" = "$message" ] || fail "$case: stderr is not the one line: $(cat err.txt)"
+      [ ! -s trace.jsonl ] || fail "$case: frames of play were run"
+    else
+      # A font that cannot be read: its texts come out in the 8 x 8 font; the game is the same.
+      [ "$rc" -eq 5 ] || fail "$case: exit $rc, want 5 ($(cat err.txt))"
+      [ "$(wc -l < err.txt)" -eq 1 ] || fail "$case: more than the frame-limit line: $(cat err.txt)"
+      cmp -s trace.jsonl ../ref/trace.jsonl || fail "$case: the game went differently"
+      if [ "$file" = LITT.CHR ]; then
+        # The status panel is drawn in the small font: its picture must differ.
+        ! cmp -s frame-000100.png ../ref/frame-000100.png || fail "$case: the panel looks the same"
+      fi
+    fi
+    cd ..
+  done
+done
+echo "ok"

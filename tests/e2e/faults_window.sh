@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# faults_window.sh -- in a real window under a private Xvfb: the window closed, or Ctrl-Break
+# pressed, on each screen (text title, graphics title, play, loss screen); and sound devices that
+# are missing or odd. Closing ends with exit 1, Ctrl-Break with 255; the display is left working.
+# Usage: bash faults_window.sh <path-to-koralimbus> <source-dir>
+set -u
+program=$(realpath "$1")
+source=$(realpath "$2")
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" > /dev/null || fail "$tool is missing: run tools/install-deps.sh"
+done
+cd "$work"
+cp -r "$source/drivers" .
+
+# A private X server; -displayfd tells us the number it took.
+exec 3> display.txt
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat display.txt)"
+unset WAYLAND_DISPLAY
+
+# What a window manager does when the close button is pressed: WM_DELETE_WINDOW to the window.
+cat > close.py <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("cannot open the display")
+ev = ClientMessage(type=33, window=int(sys.argv[1]), format=32)  # 33: ClientMessage
+ev.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+ev.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, ev.window, 0, 0, ctypes.byref(ev))
+x.XFlush(d)
+EOF
+
+pid=""
+win=""
+# start ARGS...: the program in a window, its window found and given the keyboard.
+start() {
+  rm -f trace.jsonl
+  SDL_AUDIODRIVER=dummy "$program" --trace trace.jsonl "$@" > out.txt 2> err.txt &
+  pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Koralimbus' 2>/dev/null | head -n1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window appeared ($(cat err.txt))"
+  sleep 0.3
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+}
+frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
+# The screens: each leaves the program waiting there (or playing).
+to_text_title() { start; }
+to_graphic_title() { start; xdotool key Return; sleep 0.7; }
+to_play() {
+  start
+  xdotool key Return; sleep 0.7; xdotool key space
+  for _ in $(seq 50); do [ "$(frames)" -ge 20 ] && break; sleep 0.1; done
+  [ "$(frames)" -ge 20 ] || fail "play did not begin"
+}
+to_loss_screen() {
+  start --frame-delay 0
+  xdotool key Return; sleep 0.7; xdotool key space
+  # Unsteered, the first level is lost within some thousand frames; then the trace stands still.
+  local last=-1 now
+  for _ in $(seq 300); do
+    sleep 0.2
+    now=$(frames)
+    [ "$now" -gt 0 ] && [ "$now" -eq "$last" ] && break
+    last=$now
+  done
+  [ "$now" -gt 0 ] && [ "$now" -eq "$last" ] || fail "the loss screen was not reached"
+}
+# finish WANT NAME: the program must end with WANT within 10 s, leaving no window behind.
+finish() {
+  local want=$1 name=$2 rc
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid"
+    fail "$name: the program did not end"
+  fi
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq "$want" ] || fail "$name: exit $rc, want $want ($(cat err.txt))"
+  [ ! -s err.txt ] || fail "$name: unexpected messages: $(cat err.txt)"
+  [ -z "$(xdotool search --name '^Koralimbus' 2>/dev/null)" ] || fail "$name: a window was left"
+  xdotool getdisplaygeometry > /dev/null || fail "$name: the display is gone"
+}
+
+for screen in text_title graphic_title play loss_screen; do
+  "to_$screen"
+  python3 close.py "$win" || fail "cannot send the close message"
+  finish 1 "window closed on the $screen"
+
+  "to_$screen"
+  xdotool key ctrl+Pause
+  # In play the break is seen by the next key read.
+  [ "$screen" = play ] && sleep 0.2 && xdotool key x
+  finish 255 "Ctrl-Break on the $screen"
+done
+echo "closing and Ctrl-Break: ok"
+
+# Sound: no device, the dummy, a file, a driver that does not exist. Play goes on all the same.
+printf '0 enter space\n5 right\n40 space\n' > keys.rec
+for audio in dummy disk no-such-driver alsa; do
+  SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE="$work/audio.raw" timeout 60 "$program" --replay keys.rec \
+    --frames 150 --frame-delay 1 > out.txt 2> err.txt
+  rc=$?
+  [ "$rc" -eq 5 ] || fail "SDL_AUDIODRIVER=$audio: exit $rc, want 5 ($(cat err.txt))"
+  grep -q 'stopped after 150 frames' err.txt || fail "SDL_AUDIODRIVER=$audio: $(cat err.txt)"
+done
+[ -s audio.raw ] || fail "the disk sound driver wrote nothing"
+echo "sound devices: ok"
+echo "ok"
