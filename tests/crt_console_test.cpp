@@ -259,6 +259,14 @@ TEST_F(Console, CtrlBreakLeavesTheScreenAndOtherServicesAlone) {
   EXPECT_EQ(At(1, 1).ch, ' ');  // nothing of the text was written
 }
 
+TEST_F(Console, CtrlBreakWaitsForTheNextKeyRead) {
+  crt::SignalBreak();
+  EXPECT_FALSE(KeyPressed());  // play reads keys only when one waits: it goes on until then
+  crt::PushChar(' ');
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ExitCodeOf([] { (void)ReadKey(); }), exitcode::kBreak);
+}
+
 TEST_F(Console, CtrlBreakWhileWaitingForAKey) {
   headless::DefaultHost().SetKeySupplier([] {
     crt::SignalBreak();
