@@ -229,10 +229,10 @@ class SdlHost final : public Host {
     for (;;) {
       const Clock::time_point t = Clock::now();
       // A held-back picture is shown now if that does not make the wait overrun its deadline.
-      if (pending_ && t - lastPresent_ >= gap_ && deadline - t > presentCost_) Present(false);
+      if (pending_ && t - lastPresent_ >= gap_ && deadline - t > 2 * presentCost_ + kPresentMargin) Present(false);
       if (t >= deadline) break;
       // Wake for the deadline, or for a picture held back by the refresh rate, whichever is first.
-      const bool presentDue = pending_ && deadline - (lastPresent_ + gap_) > presentCost_;
+      const bool presentDue = pending_ && deadline - (lastPresent_ + gap_) > 2 * presentCost_ + kPresentMargin;
       const Clock::time_point until = presentDue ? std::min(deadline, lastPresent_ + gap_) : deadline;
       const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - t).count();
       if (left > 2000) {
@@ -292,6 +292,9 @@ class SdlHost final : public Host {
   }
 
  private:
+  // Room left for a present's cost varying from one picture to the next.
+  static constexpr std::chrono::microseconds kPresentMargin{1000};
+
   uint64_t Millis() { return Micros() / 1000; }
 
   void Drain() {
