@@ -19,11 +19,36 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
-int ClampToInt(int64_t v) {
-  // Far beyond any page, so clamping never changes what is drawn.
-  constexpr int64_t kFar = 1 << 30;
-  return static_cast<int>(std::clamp<int64_t>(v, -kFar, kFar));
+// n >= 1 bytes of one colour. Most spans of a frame are a few pixels long (outlines, glyphs, the
+// tips of shapes): those are a couple of overlapping stores rather than a call.
+inline void FillBytes(uint8_t* p, size_t n, uint8_t colour) {
+  if (n > 16) {
+    std::memset(p, colour, n);
+    return;
+  }
+  const uint64_t pattern = 0x0101010101010101ULL * colour;
+  if (n >= 8) {
+    std::memcpy(p, &pattern, 8);
+    std::memcpy(p + n - 8, &pattern, 8);
+  } else if (n >= 4) {
+    const auto half = static_cast<uint32_t>(pattern);
+    std::memcpy(p, &half, 4);
+    std::memcpy(p + n - 4, &half, 4);
+  } else {
+    p[0] = colour;
+    p[n / 2] = colour;
+    p[n - 1] = colour;
+  }
 }
+
+// x1..x2 of a row already known to be on the page, clipped to its width; nothing when x1 > x2.
+inline void RowSpan(const Surface& s, uint8_t* row, int64_t x1, int64_t x2, uint8_t colour) {
+  x1 = std::max<int64_t>(x1, 0);
+  x2 = std::min<int64_t>(x2, s.width - 1);
+  if (x1 <= x2) FillBytes(row + x1, static_cast<size_t>(x2 - x1 + 1), colour);
+}
+
+uint8_t* RowAt(const Surface& s, int64_t y) { return s.pixels + static_cast<size_t>(y) * s.width; }
 
 // A line walked along its major axis from its lower end: step i (0..d) moves 1 along the major axis
 // and puts the minor axis at round(i * m / d), halves rounding towards the far end. Walking from
@@ -84,16 +109,18 @@ void WalkEllipse(Surface& s, int cx, int cy, int rx, int ry, const uint8_t* fill
   for (int64_t y = top; y <= bottom; ++y) {
     const int k = static_cast<int>(std::abs(y - cy));
     const int w = widths[static_cast<size_t>(k - kLo)];
-    const int row = static_cast<int>(y);
-    const int left = ClampToInt(int64_t{cx} - w), right = ClampToInt(int64_t{cx} + w);
-    if (fill) Span(s, left, right, row, *fill);
-    if (outline) {
-      // The rim on this row reaches in to where the next row outwards ends, so it stays
-      // connected; the outermost rows are all rim.
-      const int inner = std::min(w, widths[static_cast<size_t>(k - kLo + 1)] + 1);
-      Span(s, ClampToInt(int64_t{cx} + inner), right, row, *outline);
-      Span(s, left, ClampToInt(int64_t{cx} - inner), row, *outline);
+    uint8_t* row = RowAt(s, y);
+    const int64_t left = int64_t{cx} - w, right = int64_t{cx} + w;
+    if (!outline) {
+      RowSpan(s, row, left, right, *fill);
+      continue;
     }
+    // The rim on this row reaches in to where the next row outwards ends, so it stays
+    // connected; the outermost rows are all rim. The fill takes only what the rim leaves.
+    const int inner = std::min(w, widths[static_cast<size_t>(k - kLo + 1)] + 1);
+    RowSpan(s, row, left, int64_t{cx} - inner, *outline);
+    if (fill) RowSpan(s, row, int64_t{cx} - inner + 1, int64_t{cx} + inner - 1, *fill);
+    RowSpan(s, row, int64_t{cx} + inner, right, *outline);
   }
 }
 
@@ -115,12 +142,10 @@ struct Edge {
     stepR = dx - stepQ * den;
   }
   void NextRow() {
-    xi += stepQ;
     rem += stepR;
-    if (rem >= den) {
-      rem -= den;
-      ++xi;
-    }
+    const bool carry = rem >= den;  // as likely as not: kept free of branches
+    rem -= carry ? den : 0;
+    xi += stepQ + carry;
   }
   bool LeftOf(const Edge& o) const {
     return xi != o.xi ? xi < o.xi : rem * o.den < o.rem * den;
@@ -135,8 +160,7 @@ void Span(Surface& s, int x1, int x2, int y, uint8_t colour) {
   if (x2 < 0 || x1 >= s.width) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, s.width - 1);
-  std::memset(s.pixels + static_cast<size_t>(y) * s.width + x1, colour,
-              static_cast<size_t>(x2 - x1 + 1));
+  FillBytes(RowAt(s, y) + x1, static_cast<size_t>(x2 - x1 + 1), colour);
 }
 
 void Pixel(Surface& s, int x, int y, uint8_t colour) {
@@ -206,7 +230,8 @@ void FillRect(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
                 static_cast<size_t>(bottom - top + 1) * s.width);
     return;
   }
-  for (int y = top; y <= bottom; ++y) Span(s, x1, x2, y, colour);
+  if (x1 > x2) std::swap(x1, x2);
+  for (int y = top; y <= bottom; ++y) RowSpan(s, RowAt(s, y), x1, x2, colour);
 }
 
 void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
@@ -225,7 +250,7 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   static std::vector<Edge*> active;
   edges.clear();
   for (size_t i = 0; i < count; ++i) {
-    Point a = pts[i], b = pts[(i + 1) % count];
+    Point a = pts[i], b = pts[i + 1 < count ? i + 1 : 0];
     if (a.y == b.y) continue;  // horizontal edges cross no row centre; the outline draws them
     if (a.y > b.y) std::swap(a, b);
     edges.push_back(Edge{a.y, b.y, a.x, int64_t{b.y} - a.y, int64_t{b.x} - a.x});
@@ -238,16 +263,21 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   const int64_t last = std::min<int64_t>(yMax - 1, s.height - 1);
   active.clear();
   size_t next = 0;
+  int64_t firstEnd = first;  // the earliest row an active edge stops crossing
   for (int64_t y = first; y <= last; ++y) {
     // Drop finished edges, take in the edges that start by this row (from the first visible row
     // on, an edge that began above the page joins with its x worked out for this row).
-    active.erase(std::remove_if(active.begin(), active.end(), [y](Edge* e) { return e->yEnd <= y; }),
-                 active.end());
-    for (; next < edges.size() && edges[next].yTop <= y; ++next) {
-      Edge& e = edges[next];
-      if (e.yEnd <= y) continue;
-      e.StartAt(y);
-      active.push_back(&e);
+    if (y >= firstEnd || (next < edges.size() && edges[next].yTop <= y)) {
+      active.erase(std::remove_if(active.begin(), active.end(), [y](Edge* e) { return e->yEnd <= y; }),
+                   active.end());
+      for (; next < edges.size() && edges[next].yTop <= y; ++next) {
+        Edge& e = edges[next];
+        if (e.yEnd <= y) continue;
+        e.StartAt(y);
+        active.push_back(&e);
+      }
+      firstEnd = last + 1;
+      for (const Edge* e : active) firstEnd = std::min(firstEnd, e->yEnd);
     }
     // Few crossings per row: insertion sort by exact x.
     for (size_t i = 1; i < active.size(); ++i) {
@@ -256,11 +286,12 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
       for (; j > 0 && e->LeftOf(*active[j - 1]); --j) active[j] = active[j - 1];
       active[j] = e;
     }
+    uint8_t* row = RowAt(s, y);
     for (size_t i = 0; i + 1 < active.size(); i += 2) {
       const Edge& l = *active[i];
       const Edge& r = *active[i + 1];
       const int64_t xl = l.xi + (l.rem > 0), xr = r.xi;  // ceil of the left, floor of the right
-      if (xl <= xr) Span(s, ClampToInt(xl), ClampToInt(xr), static_cast<int>(y), colour);
+      RowSpan(s, row, xl, xr, colour);
     }
     for (Edge* e : active) e->NextRow();
   }
@@ -268,7 +299,7 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
 
 void PolygonOutline(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   for (size_t i = 0; i < count; ++i) {
-    const Point a = pts[i], b = pts[(i + 1) % count];
+    const Point a = pts[i], b = pts[i + 1 < count ? i + 1 : 0];
     Line(s, a.x, a.y, b.x, b.y, colour);
   }
 }
