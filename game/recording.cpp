@@ -74,6 +74,24 @@ std::string Prefixed(std::string_view prefix, int n) {
   return s;
 }
 
+// A piece of a recording quoted in a message: bytes that a terminal would act on (escape
+// sequences, bells, line ends) are shown as \xNN, so a bad file cannot drive the terminal.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  out += '"';
+  return out;
+}
+
 std::string_view NameOf(Key k) {
   for (const Named& n : kNames) {
     if (n.key == k) return n.name;
@@ -129,7 +147,7 @@ std::optional<Line> ParseLine(std::string_view text, std::string& error) {
 
   Line line;
   if (!ParseNumber(tokens[0], line.frame)) {
-    error = "a line starts with a frame number, not \"" + std::string(tokens[0]) + "\"";
+    error = "a line starts with a frame number, not " + Quoted(tokens[0]);
     return std::nullopt;
   }
   for (size_t t = 1; t < tokens.size(); ++t) {
@@ -137,14 +155,14 @@ std::optional<Line> ParseLine(std::string_view text, std::string& error) {
     if (token.rfind("time=", 0) == 0) {
       line.time = ParseTime(token.substr(5));
       if (!line.time) {
-        error = "a time is written time=HH:MM:SS.hh, not \"" + std::string(token) + "\"";
+        error = "a time is written time=HH:MM:SS.hh, not " + Quoted(token);
         return std::nullopt;
       }
       continue;
     }
     auto key = ParseKey(token);
     if (!key) {
-      error = "unknown key \"" + std::string(token) + "\"";
+      error = "unknown key " + Quoted(token);
       return std::nullopt;
     }
     line.keys.push_back(*key);

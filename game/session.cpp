@@ -296,6 +296,13 @@ int Run(const cli::Options& options, HeadlessHost* headless) {
     if (options.replayPath == "-") {
       replayStream = &std::cin;
     } else {
+      std::error_code folderCheck;
+      if (std::filesystem::is_directory(options.replayPath, folderCheck)) {
+        std::fprintf(stderr, "koralimbus: cannot read the recording %s: it is a folder\n",
+                     options.replayPath.c_str());
+        closeAll();
+        return exitcode::kUsage;
+      }
       c.replayFile.open(options.replayPath);
       if (!c.replayFile) {
         std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n",

@@ -63,6 +63,9 @@ TEST(RecordingLines, ParseAndErrors) {
       {"3 upp", false, "unknown key \"upp\""},
       {"3 time=25:00:00.00", false, "time="},
       {"3 time=12:00:00", false, "time="},
+      // Bytes a terminal would act on are quoted, never passed on to standard error.
+      {"3 \x1b[2J\x1b[31mred", false, "unknown key \"\\x1b[2J\\x1b[31mred\""},
+      {"\x1b]0;title\x07 up", false, "frame number, not \"\\x1b]0;title\\x07\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -169,6 +170,15 @@ class SdlHost final : public Host {
       return;
     }
     videoUp_ = true;
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+    // would wait for keys forever. Only a driver asked for by name is taken as meant.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strstr(asked, driver))) {
+      error = "no display to open a window on";
+      return;
+    }
     int w = 640 * 2, h = 480 * 2;
     if (options.width > 0 && options.height > 0) {
       w = options.width;
