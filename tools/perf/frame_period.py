@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+# frame_period.py -- reads a --trace stream on stdin, one line per frame as it is played, and
+# reports the period between frames (median, 99th percentile) from each line's arrival time.
+# Usage: koralimbus --trace - ... | tools/perf/frame_period.py [SKIP] [PID]
+#   SKIP frames at the start are left out (default 50); with PID, the CPU time the process used
+#   over the measured frames is reported too (utime + stime from /proc/PID/stat).
+import os, statistics, sys, time
+
+skip = int(sys.argv[1]) if len(sys.argv) > 1 else 50
+pid = sys.argv[2] if len(sys.argv) > 2 else None
+ticks = os.sysconf("SC_CLK_TCK")
+
+def cpu_seconds():
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
+
+stamps, cpu0, cpu1, t0, t1 = [], None, None, None, None
+for n, _ in enumerate(sys.stdin.buffer, 1):
+    now = time.monotonic()
+    if n < skip:
+        continue
+    stamps.append(now)
+    if pid:
+        try:
+            c = cpu_seconds()
+        except OSError:
+            continue
+        if cpu0 is None:
+            cpu0, t0 = c, now
+        cpu1, t1 = c, now
+if len(stamps) < 3:
+    sys.exit("frame_period: too few frames")
+periods = sorted((b - a) * 1000 for a, b in zip(stamps, stamps[1:]))
+p99 = periods[min(len(periods) - 1, int(round(0.99 * (len(periods) - 1))))]
+print(f"frames {len(periods)}")
+print(f"period median {statistics.median(periods):.3f} ms, mean {statistics.fmean(periods):.3f} ms, "
+      f"p99 {p99:.3f} ms, max {periods[-1]:.3f} ms, min {periods[0]:.3f} ms")
+if pid and t1 and t1 > t0:
+    print(f"cpu {100 * (cpu1 - cpu0) / (t1 - t0):.1f}% of one core over {t1 - t0:.1f} s")

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# window.sh -- the game in a real window (under a private Xvfb unless DISPLAY is set): CPU used
+# while playing and the period between frames, from the per-frame trace as it arrives.
+# Usage: tools/perf/window.sh [BUILD-DIR [FRAMES [OPTION...]]]   (defaults: build/release, 1050)
+#   OPTIONs go to the program (e.g. --scale 1); SDL_RENDER_DRIVER=software picks SDL's own renderer.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(realpath "${1:-build/release}")
+frames=${2:-1050}
+shift $(( $# > 2 ? 2 : $# ))
+work=$(mktemp -d)
+xvfb=""
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+fi
+# Down to the sea bed, where nothing reaches the submarine, then a torpedo now and then.
+{ echo "0 enter space"; echo "1 down"; for f in $(seq 100 100 "$frames"); do echo "$f space"; done; } > "$work/keys.rec"
+cd "$build"
+fifo="$work/trace"
+mkfifo "$fifo"
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ./koralimbus --replay "$work/keys.rec" --frames "$frames" \
+  --trace "$fifo" "$@" 2> "$work/err" &
+pid=$!
+python3 "$OLDPWD/tools/perf/frame_period.py" 50 "$pid" < "$fifo"
+wait "$pid" || true
+grep -v 'stopped after' "$work/err" || true
