@@ -8,40 +8,9 @@ add_link_options(-fexceptions)
 # The headless host stays in: it is the services' default until the web host is set.
 file(GLOB KOR_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/headless/*.cpp)
 
-# The browser has no libpng. A file that writes PNG pictures is left out and SavePng comes from
-# platform/web; display.cpp, which also holds the rendering the page needs, is built as a copy
-# without its PNG writer while the two live in one file.
-set(kor_need_web_png OFF)
-foreach(src ${KOR_PLATFORM_SOURCES})
-  file(READ ${src} kor_text)
-  string(FIND "${kor_text}" "#include <png.h>" kor_png)
-  if(kor_png EQUAL -1)
-    continue()
-  endif()
-  list(REMOVE_ITEM KOR_PLATFORM_SOURCES ${src})
-  set(kor_need_web_png ON)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
-  if(src MATCHES "/platform/display\\.cpp$")
-    string(FIND "${kor_text}" "bool SavePng(" kor_begin)
-    string(FIND "${kor_text}" "}  // namespace display" kor_end REVERSE)
-    if(kor_begin EQUAL -1 OR kor_end EQUAL -1 OR kor_end LESS kor_begin)
-      message(FATAL_ERROR "web build: cannot separate SavePng from platform/display.cpp")
-    endif()
-    string(SUBSTRING "${kor_text}" 0 ${kor_begin} kor_head)
-    string(SUBSTRING "${kor_text}" ${kor_end} -1 kor_tail)
-    string(REPLACE "#include <png.h>" "" kor_head "${kor_head}")
-    # Written through configure_file so that an unchanged copy is not rebuilt.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web/display_render.cpp.new
-         "// Generated from platform/display.cpp without its PNG writer, for the browser build.\n"
-         "${kor_head}${kor_tail}")
-    configure_file(${CMAKE_CURRENT_BINARY_DIR}/web/display_render.cpp.new
-                   ${CMAKE_CURRENT_BINARY_DIR}/web/display_render.cpp COPYONLY)
-    list(APPEND KOR_PLATFORM_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/web/display_render.cpp)
-  endif()
-endforeach()
-if(kor_need_web_png)
-  list(APPEND KOR_PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/web_png.cpp)
-endif()
+# The browser has no libpng: the PNG writer stays out and SavePng comes from platform/web.
+list(FILTER KOR_PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/png\\.cpp$")
+list(APPEND KOR_PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/web_png.cpp)
 
 add_library(kor_platform STATIC ${KOR_PLATFORM_SOURCES})
 target_include_directories(kor_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
