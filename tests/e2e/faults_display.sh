@@ -9,6 +9,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp -r "$source/drivers" .
+# In a sanitizer build: the session bus library that SDL loads keeps a buffer to the end; it is
+# not ours to free, and the leak report would replace the exit code under test.
+printf 'leak:libdbus-1.so\n' > lsan.supp
+export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failures=0
 complain() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 

@@ -19,6 +19,10 @@ for tool in Xvfb xdotool python3; do
 done
 cd "$work"
 cp -r "$source/drivers" .
+# In a sanitizer build: the libraries behind a window (session bus, the GL driver, unloaded
+# before the leak check) leave blocks that are not ours and cannot even be named; the leak
+# report would replace the exit code under test. The headless checks keep leak detection.
+export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # A private X server; -displayfd tells us the number it took.
 exec 3> display.txt
