@@ -2,6 +2,7 @@
 #include "platform/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -91,6 +92,32 @@ int HalfWidth(int rx, int ry, int k) {
   return static_cast<int>(x);
 }
 
+// Half-widths for k = kLo..kHi + 1 (one row outwards for the rim; -1 past ry), as widths[k - kLo].
+// A frame draws the same few small radii over and over: their whole tables are kept.
+const int* Widths(int rx, int ry, int kLo, int kHi) {
+  struct Table {
+    int rx = -1, ry = -1;
+    std::vector<int> widths;  // k = 0..ry + 1
+  };
+  static std::array<Table, 16> tables;
+  auto fill = [rx, ry](std::vector<int>& widths, int from, int to) {
+    widths.resize(static_cast<size_t>(to - from + 1));
+    for (int k = from; k <= to; ++k)
+      widths[static_cast<size_t>(k - from)] = k > ry ? -1 : HalfWidth(rx, ry, k);
+  };
+  if (ry <= 1024) {
+    Table& t = tables[(static_cast<size_t>(rx) * 7 + static_cast<size_t>(ry)) % tables.size()];
+    if (t.rx != rx || t.ry != ry) {
+      t.rx = rx, t.ry = ry;
+      fill(t.widths, 0, ry + 1);
+    }
+    return t.widths.data() + kLo;
+  }
+  static std::vector<int> scratch;
+  fill(scratch, kLo, kHi + 1);
+  return scratch.data();
+}
+
 // Fills and/or outlines an ellipse row by row over the visible rows only. Each half-width is
 // worked out once: the rows above and below the centre share them.
 void WalkEllipse(Surface& s, int cx, int cy, int rx, int ry, const uint8_t* fill,
@@ -102,10 +129,7 @@ void WalkEllipse(Surface& s, int cx, int cy, int rx, int ry, const uint8_t* fill
   const int64_t dTop = std::abs(top - cy), dBottom = std::abs(bottom - cy);
   const int kLo = (top <= cy && cy <= bottom) ? 0 : static_cast<int>(std::min(dTop, dBottom));
   const int kHi = static_cast<int>(std::max(dTop, dBottom));
-  static std::vector<int> widths;  // widths[k - kLo], one more row outwards for the rim
-  widths.resize(static_cast<size_t>(kHi - kLo + 2));
-  for (int k = kLo; k <= kHi + 1; ++k)
-    widths[static_cast<size_t>(k - kLo)] = k > ry ? -1 : HalfWidth(rx, ry, k);
+  const int* widths = Widths(rx, ry, kLo, kHi);  // widths[k - kLo], kLo..kHi + 1
   for (int64_t y = top; y <= bottom; ++y) {
     const int k = static_cast<int>(std::abs(y - cy));
     const int w = widths[static_cast<size_t>(k - kLo)];

@@ -163,7 +163,7 @@ void LayLabel(raster::Surface& s, const Label& label, int x, int y, uint8_t colo
     uint8_t* d = s.pixels + static_cast<size_t>(yy) * s.width + static_cast<size_t>(x0);
     const uint8_t* m = label.mask.data() + static_cast<size_t>(yy - top) * label.width +
                        static_cast<size_t>(x0 - left);
-    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] & ~m[i]) | (colour & m[i]));
+    for (size_t i = 0; i < n; ++i) d[i] = m[i] ? colour : d[i];
   }
 }
 
