@@ -134,6 +134,7 @@ std::optional<Label> RenderStroke(const fonts::StrokeFont& font, fonts::Scale sc
   for (unsigned char ch : text) {
     const auto& glyph = font.glyphs[ch];
     if (!glyph) continue;
+    if (origin > (1 << 24) || origin < -(1 << 24)) return std::nullopt;  // too wide to keep anyway
     for (const fonts::Stroke& st : glyph->strokes) {
       const long long px = fonts::ScaleDesign(origin + st.x, scale);
       const long long py = fonts::ScaleDesign(st.y, scale);
