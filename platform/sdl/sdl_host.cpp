@@ -257,6 +257,7 @@ class SdlHost final : public Host {
       }
     }
     Drain();
+    lastWait_ = Clock::now();
   }
 
   void WaitForKey() override {
@@ -265,12 +266,14 @@ class SdlHost final : public Host {
     // Short enough to show blinking text and cursor on time.
     if (SDL_WaitEventTimeout(&ev, 20) != 0) Handle(ev);
     Drain();
+    lastWait_ = Clock::now();
   }
 
   void Poll() override {
     Drain();
-    // A program that only polls still gets its picture shown.
-    Present(false);
+    // A program that only polls still gets its picture shown; one that also waits gets it shown
+    // inside its waits, where the time it takes counts towards the wait.
+    if (Clock::now() - lastWait_ > kWaitsShowPictures) Present(false);
   }
 
   uint64_t Micros() override {
@@ -304,6 +307,8 @@ class SdlHost final : public Host {
  private:
   // Room left for a present's cost varying from one picture to the next.
   static constexpr std::chrono::microseconds kPresentMargin{1000};
+  // Waits this close together are taken to show every picture; Poll then leaves it to them.
+  static constexpr std::chrono::milliseconds kWaitsShowPictures{100};
 
   uint64_t Millis() { return Micros() / 1000; }
 
@@ -461,6 +466,7 @@ class SdlHost final : public Host {
   std::unique_ptr<Speaker> speaker_;
   Clock::time_point start_;
   Clock::time_point lastPresent_{};
+  Clock::time_point lastWait_{};  // when the last Sleep or WaitForKey returned
   Clock::duration gap_ = std::chrono::microseconds(1'000'000 / 60);  // one refresh of the monitor
   bool pending_ = false;
   Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
