@@ -106,6 +106,20 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame);
 
 // The parts of a frame alone, to see where its time goes.
+void BM_FrameBoxes(benchmark::State& state) {
+  OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no driver file found");
+    return;
+  }
+  for (auto _ : state) {
+    DrawFrameBoxes();
+    benchmark::DoNotOptimize(gfx::PagePixels(0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameBoxes);
+
 void BM_FrameTexts(benchmark::State& state) {
   OpenPlayScreen();
   if (!gfx::Active()) {

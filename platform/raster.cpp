@@ -303,6 +303,26 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
       firstEnd = last + 1;
       for (const Edge* e : active) firstEnd = std::min(firstEnd, e->yEnd);
     }
+    if (active.size() == 2) {
+      // Most rows of most shapes: the same two edges until one ends or another joins. Walked in
+      // locals, which the byte stores cannot alias.
+      int64_t stop = std::min(firstEnd, last + 1);
+      if (next < edges.size()) stop = std::min(stop, edges[next].yTop);
+      Edge a = *active[0], b = *active[1];
+      const Surface page = s;
+      for (;; ++y) {
+        const bool swapped = b.LeftOf(a);  // edges may cross between rows
+        const Edge& l = swapped ? b : a;
+        const Edge& r = swapped ? a : b;
+        RowSpan(page, RowAt(page, y), l.xi + (l.rem > 0), r.xi, colour);
+        a.NextRow();
+        b.NextRow();
+        if (y + 1 >= stop) break;
+      }
+      *active[0] = a;
+      *active[1] = b;
+      continue;
+    }
     // Few crossings per row: insertion sort by exact x.
     for (size_t i = 1; i < active.size(); ++i) {
       Edge* e = active[i];
