@@ -130,21 +130,24 @@ void WalkEllipse(Surface& s, int cx, int cy, int rx, int ry, const uint8_t* fill
   const int kLo = (top <= cy && cy <= bottom) ? 0 : static_cast<int>(std::min(dTop, dBottom));
   const int kHi = static_cast<int>(std::max(dTop, dBottom));
   const int* widths = Widths(rx, ry, kLo, kHi);  // widths[k - kLo], kLo..kHi + 1
+  // Locals, which the byte stores cannot alias.
+  const Surface page = s;
+  const uint8_t fillColour = fill ? *fill : 0, outlineColour = outline ? *outline : 0;
   for (int64_t y = top; y <= bottom; ++y) {
     const int k = static_cast<int>(std::abs(y - cy));
     const int w = widths[static_cast<size_t>(k - kLo)];
-    uint8_t* row = RowAt(s, y);
+    uint8_t* row = RowAt(page, y);
     const int64_t left = int64_t{cx} - w, right = int64_t{cx} + w;
     if (!outline) {
-      RowSpan(s, row, left, right, *fill);
+      RowSpan(page, row, left, right, fillColour);
       continue;
     }
     // The rim on this row reaches in to where the next row outwards ends, so it stays
     // connected; the outermost rows are all rim. The fill takes only what the rim leaves.
     const int inner = std::min(w, widths[static_cast<size_t>(k - kLo + 1)] + 1);
-    RowSpan(s, row, left, int64_t{cx} - inner, *outline);
-    if (fill) RowSpan(s, row, int64_t{cx} - inner + 1, int64_t{cx} + inner - 1, *fill);
-    RowSpan(s, row, int64_t{cx} + inner, right, *outline);
+    RowSpan(page, row, left, int64_t{cx} - inner, outlineColour);
+    if (fill) RowSpan(page, row, int64_t{cx} - inner + 1, int64_t{cx} + inner - 1, fillColour);
+    RowSpan(page, row, int64_t{cx} + inner, right, outlineColour);
   }
 }
 
@@ -236,12 +239,10 @@ void Line(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   for (int64_t i = lo;; ++i) {
     *p = colour;
     if (i == hi) break;  // never step the pointer off the page
-    p += majorStep;
     r += twoM;
-    if (r >= twoD) {
-      r -= twoD;
-      p += minorStep;
-    }
+    const bool carry = r >= twoD;  // free of branches: the minor steps come irregularly
+    r -= carry ? twoD : 0;
+    p += majorStep + (carry ? minorStep : 0);
   }
 }
 
