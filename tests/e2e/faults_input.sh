@@ -98,6 +98,20 @@ rc=${PIPESTATUS[0]}
 [ "$rc" -eq 6 ] || { echo "FAIL closed-pipe: exit $rc, want 6: $(cat err.txt)" >&2; failures=$((failures + 1)); }
 grep -q "$cannot trace to standard output" err.txt || { echo "FAIL closed-pipe: $(cat err.txt)" >&2; failures=$((failures + 1)); }
 
+# --- The text screen copied to an output that fails (--echo-console): the console write fails,
+# which ends the program as a run-time error, "Runtime error 101" and exit 101.
+printf '0 enter space\n' > keys.rec
+for sink in full closed pipe; do
+  case $sink in
+    full) timeout 60 "$program" --headless --echo-console --replay keys.rec > /dev/full 2> err.txt; rc=$? ;;
+    closed) timeout 60 "$program" --headless --echo-console --replay keys.rec >&- 2> err.txt; rc=$? ;;
+    pipe) timeout 60 "$program" --headless --echo-console --replay keys.rec 2> err.txt | head -c 10 > /dev/null
+          rc=${PIPESTATUS[0]} ;;
+  esac
+  [ "$rc" -eq 101 ] && [ "$(cat err.txt)" = "Runtime error 101" ] ||
+    { echo "FAIL console output $sink: exit $rc: $(cat err.txt)" >&2; failures=$((failures + 1)); }
+done
+
 # --- Bad command lines: exit 2 before anything runs.
 for bad in "--frames 0" "--frames abc" "--no-such-option" "--window 10" "--scale 99" "--frame-delay -1"; do
   # shellcheck disable=SC2086
