@@ -320,8 +320,8 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
         b.NextRow();
         if (y + 1 >= stop) break;
       }
-      *active[0] = a;
-      *active[1] = b;
+      active[0]->xi = a.xi, active[0]->rem = a.rem;  // all that the walk changed
+      active[1]->xi = b.xi, active[1]->rem = b.rem;
       continue;
     }
     // Few crossings per row: insertion sort by exact x.
