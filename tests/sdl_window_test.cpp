@@ -211,6 +211,68 @@ TEST_F(Window, ShowsTheVisualGraphicsPageAndFollowsModeChanges) {
   EXPECT_EQ(At(10, 10), 0xAA00AAu);
 }
 
+// Only the rows that change are drawn again; each picture must still show whole and right.
+TEST_F(Window, ShowsEveryPictureWholeWhenOnlyPartsChange) {
+  struct Step {
+    const char* what;
+    void (*draw)();
+  };
+  const Step steps[] = {
+      {"a small bar", [] { SetFillStyle(SolidFill, 12); Bar(300, 100, 310, 102); }},
+      {"one pixel in the last row", [] { SetFillStyle(SolidFill, 15); Bar(639, 349, 639, 349); }},
+      {"one pixel in the first row", [] { SetFillStyle(SolidFill, 14); Bar(0, 0, 0, 0); }},
+      {"a diagonal", [] { SetColor(10); Line(0, 0, 639, 349); }},
+      {"the bar taken away", [] { SetFillStyle(SolidFill, 1); Bar(300, 100, 310, 102); }},
+      {"the other page shown", [] { SetVisualPage(1); }},
+      {"a bar on it", [] { SetActivePage(1); SetFillStyle(SolidFill, 6); Bar(10, 340, 20, 349); }},
+      {"back to the first page", [] { SetVisualPage(0); }},
+  };
+  Open(800, 600);
+  kortest::OpenPlayScreen();
+  SetActivePage(0);
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 639, 349);
+  SetVisualPage(0);
+  Read();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.draw();
+    Read();
+    display::Picture pic;
+    display::Render(pic, 0);
+    ExpectShows(pic, 0, 0, pic.width, pic.height, 0, 0, 800, 600);
+  }
+}
+
+TEST_F(Window, FullscreenRedrawsTheLetterboxedPictureAtTheNewSize) {
+  Open(640, 480);
+  TextBackground(4);
+  ClrScr();
+  Read();
+  SDL_Event ev{};
+  ev.type = SDL_KEYDOWN;
+  ev.key.keysym.sym = SDLK_RETURN;
+  ev.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&ev);
+  host_->Sleep(100'000);  // the window manager's answer, if any
+  GotoXY(1, 1);
+  Write("x");
+  Read();
+  if (w_ == 640 && h_ == 480) GTEST_SKIP() << "this display does not do full screen";
+  display::Picture pic;
+  display::Render(pic, 0);
+  // As large as fits at 4:3, in the middle, black around it.
+  const double width = std::min(w_, h_ * 4 / 3), height = width * 3 / 4;
+  const double left = (w_ - width) / 2, top = (h_ - height) / 2;
+  ExpectShows(pic, 0, 0, pic.width, pic.height, static_cast<int>(left), static_cast<int>(top), width, height);
+  if (left >= 1) {
+    EXPECT_EQ(At(0, h_ / 2), 0u);
+  }
+  if (top >= 1) {
+    EXPECT_EQ(At(w_ / 2, 0), 0u);
+  }
+}
+
 TEST_F(Window, KeysReachTheKeyboardBuffer) {
   bool shot = false;
   SdlOptions options;

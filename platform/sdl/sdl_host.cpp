@@ -204,10 +204,12 @@ class SdlHost final : public Host {
       return;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    // No vsync: the game paces itself with Delay.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
+    // The picture is scaled by us into the window's own pixels. On X11 those go to the server
+    // through shared memory, rows that changed only; SDL would otherwise put them in an OpenGL
+    // texture and send the whole window each time, costly where OpenGL is drawn in software.
+    // Elsewhere SDL picks what suits the system. SDL_FRAMEBUFFER_ACCELERATION still decides.
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_) == nullptr) {
       error = std::string("cannot draw in the window: ") + SDL_GetError();
       return;
     }
@@ -224,8 +226,6 @@ class SdlHost final : public Host {
 
   ~SdlHost() override {
     speaker_.reset();
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_Quit();
   }
@@ -295,12 +295,16 @@ class SdlHost final : public Host {
 
   bool ReadPixels(int& width, int& height, std::vector<uint32_t>& rgb) {
     Present(true);
-    Draw();
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    width = surface->w;
+    height = surface->h;
     rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, rgb.data(), width * 4) == 0;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const bool read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                        SDL_PIXELFORMAT_RGB888, rgb.data(), width * 4) == 0;
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     for (uint32_t& p : rgb) p &= 0xFFFFFF;
-    SDL_RenderPresent(renderer_);
     return read;
   }
 
@@ -327,6 +331,7 @@ class SdlHost final : public Host {
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             ev.window.event == SDL_WINDOWEVENT_RESIZED) {
           shown_.valid = false;
+          redraw_ = true;
         }
         break;
       case SDL_TEXTINPUT:
@@ -375,11 +380,11 @@ class SdlHost final : public Host {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     shown_.valid = false;
+    redraw_ = true;
   }
 
   // Takes in what the monitor shows; true when it differs from what the window has.
-  bool Capture() {
-    const uint64_t ms = Millis();
+  bool Capture(uint64_t ms) {
     Shown now;
     now.graphics = gfx::Active() && gfx::Width() > 0;
     if (now.graphics) {
@@ -417,52 +422,96 @@ class SdlHost final : public Host {
       return;
     }
     pending_ = false;
-    if (!Capture()) return;
-    display::Render(picture_, Millis());
-    Upload();
-    Draw();
-    SDL_RenderPresent(renderer_);
+    const uint64_t ms = Millis();
+    if (!Capture(ms)) return;
+    display::Render(picture_, ms);
+    Blit();
     lastPresent_ = t;
     presentCost_ = (presentCost_ * 7 + (Clock::now() - t)) / 8;
   }
 
-  void Upload() {
-    if (texture_ == nullptr || textureW_ != picture_.width || textureH_ != picture_.height) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture_.width,
-                                   picture_.height);
-      textureW_ = picture_.width;
-      textureH_ = picture_.height;
-      if (texture_ == nullptr) return;
-      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  // Where the 4:3 rectangle lies in a window of w x h, and which picture column and row each of
+  // its pixels shows (nearest neighbour, sampled at the pixel's middle).
+  void Layout(int w, int h) {
+    rect_ = SDL_Rect{0, 0, w, h};
+    if (static_cast<int64_t>(w) * 3 > static_cast<int64_t>(h) * 4) {
+      rect_.w = h * 4 / 3;
+      rect_.x = (w - rect_.w) / 2;
+    } else {
+      rect_.h = w * 3 / 4;
+      rect_.y = (h - rect_.h) / 2;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 4);
+    const auto sample = [](int i, int from, int to) {
+      return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * from / (2 * static_cast<int64_t>(to)));
+    };
+    columns_.resize(static_cast<size_t>(rect_.w));
+    for (int x = 0; x < rect_.w; ++x) columns_[static_cast<size_t>(x)] = sample(x, picture_.width, rect_.w);
+    // Picture row y fills window rows firstRow_[y] .. firstRow_[y + 1] - 1 of the rectangle.
+    firstRow_.assign(static_cast<size_t>(picture_.height) + 1, rect_.h);
+    for (int y = rect_.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(sample(y, picture_.height, rect_.h))] = y;
+    for (int y = picture_.height - 1; y >= 0; --y) {
+      firstRow_[static_cast<size_t>(y)] = std::min(firstRow_[static_cast<size_t>(y)], firstRow_[static_cast<size_t>(y) + 1]);
+    }
   }
 
-  // Every mode at 4:3, as large as the window allows, with black bars around it.
-  void Draw() {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_Rect dst{0, 0, ow, oh};
-    if (static_cast<int64_t>(ow) * 3 > static_cast<int64_t>(oh) * 4) {
-      dst.w = oh * 4 / 3;
-      dst.x = (ow - dst.w) / 2;
-    } else {
-      dst.h = ow * 3 / 4;
-      dst.y = (oh - dst.h) / 2;
+  // Scales the rows of the picture that differ from the last one shown into the window's surface
+  // and sends those rows; after a change of window, surface or mode, everything with the bars.
+  void Blit() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+      shown_.valid = false;  // tried again at the next present
+      return;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    const bool whole = redraw_ || surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
+                       surface->pixels != surfacePixels_ || picture_.width != last_.width ||
+                       picture_.height != last_.height || last_.rgb.size() != picture_.rgb.size();
+    if (whole) {
+      surface_ = surface;
+      surfaceW_ = surface->w;
+      surfaceH_ = surface->h;
+      surfacePixels_ = surface->pixels;
+      Layout(surface->w, surface->h);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    const Uint32 format = surface->format->format;
+    const int bytes = surface->format->BytesPerPixel;
+    const size_t rowBytes = static_cast<size_t>(rect_.w) * static_cast<size_t>(bytes);
+    const auto sw = static_cast<size_t>(picture_.width);
+    auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(rect_.x) * bytes;
+    rects_.clear();
+    line_.resize(static_cast<size_t>(rect_.w));
+    for (int y = 0; y < picture_.height; ++y) {
+      const int top = firstRow_[static_cast<size_t>(y)], bottom = firstRow_[static_cast<size_t>(y) + 1];
+      if (top == bottom) continue;
+      const uint32_t* src = &picture_.rgb[static_cast<size_t>(y) * sw];
+      if (!whole && std::memcmp(src, &last_.rgb[static_cast<size_t>(y) * sw], sw * sizeof(uint32_t)) == 0) continue;
+      uint8_t* first = base + static_cast<ptrdiff_t>(rect_.y + top) * surface->pitch;
+      // 0xRRGGBB is the window's own format on X11 and most others; anything else is converted.
+      const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+      const uint32_t opaque = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
+      uint32_t* out = direct ? reinterpret_cast<uint32_t*>(first) : line_.data();
+      for (size_t x = 0; x < columns_.size(); ++x) out[x] = src[columns_[x]] | opaque;
+      if (!direct) SDL_ConvertPixels(rect_.w, 1, SDL_PIXELFORMAT_RGB888, line_.data(), rect_.w * 4, format, first, surface->pitch);
+      for (int r = top + 1; r < bottom; ++r) std::memcpy(first + static_cast<ptrdiff_t>(r - top) * surface->pitch, first, rowBytes);
+      if (!rects_.empty() && rects_.back().y + rects_.back().h == rect_.y + top) {
+        rects_.back().h += bottom - top;
+      } else {
+        rects_.push_back(SDL_Rect{rect_.x, rect_.y + top, rect_.w, bottom - top});
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    std::swap(last_, picture_);
+    if (whole) {
+      redraw_ = SDL_UpdateWindowSurface(window_) != 0;
+    } else if (!rects_.empty()) {
+      redraw_ = SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0;
+    }
   }
 
   SdlOptions options_;
   bool ok_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
   std::unique_ptr<Speaker> speaker_;
   Clock::time_point start_;
   Clock::time_point lastPresent_{};
@@ -471,7 +520,18 @@ class SdlHost final : public Host {
   bool pending_ = false;
   Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
   Shown shown_;
-  display::Picture picture_;
+  display::Picture picture_;  // being shown now
+  display::Picture last_;     // shown before, to send only the rows that changed
+  // The window's surface as last drawn in, and the picture's place in it.
+  bool redraw_ = true;  // everything, bars included, next time
+  SDL_Surface* surface_ = nullptr;
+  int surfaceW_ = 0, surfaceH_ = 0;
+  void* surfacePixels_ = nullptr;
+  SDL_Rect rect_{};
+  std::vector<int> columns_;   // picture column of each column of the rectangle
+  std::vector<int> firstRow_;  // first row of the rectangle showing each picture row, and its height
+  std::vector<uint32_t> line_;  // one scaled row on its way to a window of another format
+  std::vector<SDL_Rect> rects_;
 };
 
 }  // namespace
