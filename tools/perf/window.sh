@@ -2,7 +2,7 @@
 # window.sh -- the game in a real window (under a private Xvfb unless DISPLAY is set): CPU used
 # while playing and the period between frames, from the per-frame trace as it arrives.
 # Usage: tools/perf/window.sh [BUILD-DIR [FRAMES [OPTION...]]]   (defaults: build/release, 1050)
-#   OPTIONs go to the program (e.g. --scale 1); SDL_RENDER_DRIVER=software picks SDL's own renderer.
+#   OPTIONs go to the program (e.g. --scale 1).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/release}")
