@@ -56,7 +56,15 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& out) {
       ->type_name("FILE");
   auto* framesOption = app.add_option("--frames", frames, "End the run after N frames of play (exit 5)")
                            ->type_name("N")
-                           ->check(CLI::PositiveNumber);
+                           ->check(CLI::Validator(
+                               [](std::string& text) -> std::string {
+                                 const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+                                 if (!digits || text.find_first_not_of('0') == std::string::npos) {
+                                   return "expects a whole number of frames, 1 or more, not \"" + text + "\"";
+                                 }
+                                 return std::string();
+                               },
+                               "N >= 1"));
   app.add_option("--shot", out.shots,
                  "Save the picture of these frames of play as PNG (0: graphics title, last+1: "
                  "the screen at the end)")

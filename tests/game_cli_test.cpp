@@ -1,6 +1,7 @@
 // game_cli_test.cpp -- the command line: what each option sets, and what is refused.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/cli.h"
@@ -63,6 +64,20 @@ TEST(CommandLine, Refused) {
     SCOPED_TRACE(args[0]);
     cli::Options o;
     EXPECT_EQ(Parse(args, o), exitcode::kUsage);
+  }
+}
+
+// A refused frame limit is explained in one short line, not as a range of doubles.
+TEST(CommandLine, FrameLimitMessage) {
+  for (const char* bad : {"0", "abc", "-3", "1.5"}) {
+    SCOPED_TRACE(bad);
+    std::vector<const char*> args = {"koralimbus", "--frames", bad};
+    cli::Options o;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cli::Parse(static_cast<int>(args.size()), args.data(), o), exitcode::kUsage);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("a whole number of frames, 1 or more"), std::string::npos) << err;
+    EXPECT_LT(err.size(), 200u) << err;
   }
 }
 
