@@ -1,12 +1,15 @@
 // sdl_window_test.cpp -- the real window (under a private Xvfb when there is no display): pixels, keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,15 @@ class XServer : public ::testing::Environment {
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      // The server dies with this test program, even when it crashes, and keeps none of its
+      // output pipes: an orphaned server would hold CTest's pipe open and hang the run.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
@@ -73,6 +85,9 @@ class XServer : public ::testing::Environment {
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // Our own server is an X server: a failure to reach it is then reported as such, not hidden
+    // by SDL falling back to a driver without a window.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     available = true;
   }
 
@@ -81,6 +96,7 @@ class XServer : public ::testing::Environment {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
       unsetenv("DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
     }
   }
 
@@ -108,7 +124,9 @@ class Window : public ::testing::Test {
     options.mute = true;
     std::string error;
     host_ = CreateSdlHost(options, error);
-    ASSERT_NE(host_, nullptr) << error;
+    // Thrown rather than asserted: an assertion would leave only this helper, and the test
+    // would go on with no window.
+    if (host_ == nullptr) throw std::runtime_error("no window: " + error);
     SetHost(host_.get());
   }
 
