@@ -74,8 +74,10 @@ class XServer : public ::testing::Environment {
       }
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
+      // -noreset: each test closes its window and connection, and a server resetting after the
+      // last client left refuses the next test's.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -255,6 +257,32 @@ TEST_F(Window, ShowsEveryPictureWholeWhenOnlyPartsChange) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.draw();
+    Read();
+    display::Picture pic;
+    display::Render(pic, 0);
+    ExpectShows(pic, 0, 0, pic.width, pic.height, 0, 0, 800, 600);
+  }
+}
+
+TEST_F(Window, ShowsEveryTextScreenWholeWhenOnlyPartsChange) {
+  struct Step {
+    const char* what;
+    void (*write)();
+  };
+  const Step steps[] = {
+      {"a letter in the middle", [] { GotoXY(40, 12); Write("Q"); }},
+      {"another colour in the first row", [] { GotoXY(1, 1); TextColor(14); Write("\xDB\xDB"); }},
+      {"the last row", [] { GotoXY(1, 24); TextBackground(2); Write("end"); }},
+      {"a scroll", [] { GotoXY(1, 25); Write("\r\n"); }},
+      {"the same letter where the scroll put it", [] { GotoXY(40, 11); Write("Q"); }},
+  };
+  Open(800, 600);
+  TextBackground(1);
+  ClrScr();
+  Read();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.write();
     Read();
     display::Picture pic;
     display::Render(pic, 0);

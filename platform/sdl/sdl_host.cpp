@@ -15,6 +15,7 @@
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/sdl/square_wave.h"
+#include "platform/textfont.h"
 
 namespace {
 
@@ -154,10 +155,14 @@ class Speaker {
 struct Shown {
   bool valid = false;
   bool graphics = false;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // of the picture
   bool blinkOn = false, cursorOn = false;
-  std::vector<uint8_t> source;  // the visual page, or the text cells and cursor
+  int cursorColumn = 0, cursorRow = 0;
+  std::vector<uint8_t> source;  // the visual page, or the text cells
 };
+
+constexpr int kCellWidth = textfont::kWidth;  // of a text cell in the picture
+constexpr int kCellHeight = textfont::kHeight;
 
 class SdlHost final : public Host {
  public:
@@ -383,34 +388,63 @@ class SdlHost final : public Host {
     redraw_ = true;
   }
 
-  // Takes in what the monitor shows; true when it differs from what the window has.
+  // Takes in what the monitor shows; true when it differs from what the window has, with the
+  // picture rows that differ marked in changed_.
   bool Capture(uint64_t ms) {
-    Shown now;
-    now.graphics = gfx::Active() && gfx::Width() > 0;
-    if (now.graphics) {
-      now.width = gfx::Width();
-      now.height = gfx::Height();
+    const bool graphics = gfx::Active() && gfx::Width() > 0 && gfx::Height() > 0;
+    const int width = graphics ? gfx::Width() : crt::kColumns * kCellWidth;
+    const int height = graphics ? gfx::Height() : crt::kRows * kCellHeight;
+    const bool all = !shown_.valid || shown_.graphics != graphics || shown_.width != width || shown_.height != height;
+    changed_.assign(static_cast<size_t>(height), all ? 1 : 0);
+    shown_.valid = true;
+    shown_.graphics = graphics;
+    shown_.width = width;
+    shown_.height = height;
+    // Copies `rows` rows of `bytes` each that differ from what was shown; true for each one in `differs`.
+    const auto take = [this, all](const uint8_t* from, size_t rows, size_t bytes, auto&& differs) {
+      if (shown_.source.size() != rows * bytes) shown_.source.assign(rows * bytes, 0);
+      for (size_t r = 0; r < rows; ++r) {
+        uint8_t* to = &shown_.source[r * bytes];
+        if (all || std::memcmp(to, from + r * bytes, bytes) != 0) {
+          std::memcpy(to, from + r * bytes, bytes);
+          differs(r);
+        }
+      }
+    };
+    if (graphics) {
       const uint8_t* page = gfx::PagePixels(gfx::VisualPage());
-      const size_t n = static_cast<size_t>(now.width) * static_cast<size_t>(now.height);
-      if (page != nullptr) now.source.assign(page, page + n);
+      if (page == nullptr) {
+        if (!shown_.source.empty()) changed_.assign(changed_.size(), 1);
+        shown_.source.clear();
+      } else {
+        take(page, static_cast<size_t>(height), static_cast<size_t>(width), [this](size_t r) { changed_[r] = 1; });
+      }
     } else {
-      const auto* cells = reinterpret_cast<const uint8_t*>(crt::Cells());
-      now.source.assign(cells, cells + sizeof(crt::Cell) * crt::kColumns * crt::kRows);
-      now.source.push_back(static_cast<uint8_t>(crt::CursorColumn()));
-      now.source.push_back(static_cast<uint8_t>(crt::CursorRow()));
+      const crt::Cell* cells = crt::Cells();
+      const auto mark = [this](int row) {  // a text row, counted from 0
+        if (row >= 0 && row < crt::kRows) {
+          std::fill_n(changed_.begin() + row * kCellHeight, kCellHeight, 1);
+        }
+      };
+      take(reinterpret_cast<const uint8_t*>(cells), crt::kRows, sizeof(crt::Cell) * crt::kColumns,
+           [&mark](size_t r) { mark(static_cast<int>(r)); });
       // Blink phases matter only when something blinks.
       bool anyBlink = false;
-      for (int i = 0; i < crt::kColumns * crt::kRows && !anyBlink; ++i) anyBlink = (crt::Cells()[i].attr & 0x80) != 0;
-      now.blinkOn = anyBlink && ms % display::kBlinkPeriodMs < display::kBlinkPeriodMs / 2;
-      now.cursorOn = crt::WaitingForInput() && ms % display::kCursorPeriodMs < display::kCursorPeriodMs / 2;
+      for (int i = 0; i < crt::kColumns * crt::kRows && !anyBlink; ++i) anyBlink = (cells[i].attr & 0x80) != 0;
+      const bool blinkOn = anyBlink && ms % display::kBlinkPeriodMs < display::kBlinkPeriodMs / 2;
+      const bool cursorOn = crt::WaitingForInput() && ms % display::kCursorPeriodMs < display::kCursorPeriodMs / 2;
+      const int cursorColumn = crt::CursorColumn(), cursorRow = crt::CursorRow();
+      if (blinkOn != shown_.blinkOn) changed_.assign(changed_.size(), 1);
+      if (cursorOn != shown_.cursorOn || cursorColumn != shown_.cursorColumn || cursorRow != shown_.cursorRow) {
+        if (shown_.cursorOn) mark(shown_.cursorRow - 1);
+        if (cursorOn) mark(cursorRow - 1);
+      }
+      shown_.blinkOn = blinkOn;
+      shown_.cursorOn = cursorOn;
+      shown_.cursorColumn = cursorColumn;
+      shown_.cursorRow = cursorRow;
     }
-    const bool same = shown_.valid && shown_.graphics == now.graphics && shown_.width == now.width &&
-                      shown_.height == now.height && shown_.blinkOn == now.blinkOn &&
-                      shown_.cursorOn == now.cursorOn && shown_.source == now.source;
-    if (same) return false;
-    now.valid = true;
-    shown_ = std::move(now);
-    return true;
+    return std::find(changed_.begin(), changed_.end(), 1) != changed_.end();
   }
 
   // Shows the picture if it changed. More often than the monitor refreshes would only cost time,
@@ -463,9 +497,11 @@ class SdlHost final : public Host {
       return;
     }
     const bool whole = redraw_ || surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
-                       surface->pixels != surfacePixels_ || picture_.width != last_.width ||
-                       picture_.height != last_.height || last_.rgb.size() != picture_.rgb.size();
+                       surface->pixels != surfacePixels_ || picture_.width != laidW_ || picture_.height != laidH_ ||
+                       changed_.size() != static_cast<size_t>(picture_.height);
     if (whole) {
+      laidW_ = picture_.width;
+      laidH_ = picture_.height;
       surface_ = surface;
       surfaceW_ = surface->w;
       surfaceH_ = surface->h;
@@ -484,7 +520,7 @@ class SdlHost final : public Host {
       const int top = firstRow_[static_cast<size_t>(y)], bottom = firstRow_[static_cast<size_t>(y) + 1];
       if (top == bottom) continue;
       const uint32_t* src = &picture_.rgb[static_cast<size_t>(y) * sw];
-      if (!whole && std::memcmp(src, &last_.rgb[static_cast<size_t>(y) * sw], sw * sizeof(uint32_t)) == 0) continue;
+      if (!whole && changed_[static_cast<size_t>(y)] == 0) continue;
       uint8_t* first = base + static_cast<ptrdiff_t>(rect_.y + top) * surface->pitch;
       // 0xRRGGBB is the window's own format on X11 and most others; anything else is converted.
       const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
@@ -500,7 +536,6 @@ class SdlHost final : public Host {
       }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    std::swap(last_, picture_);
     if (whole) {
       redraw_ = SDL_UpdateWindowSurface(window_) != 0;
     } else if (!rects_.empty()) {
@@ -520,13 +555,14 @@ class SdlHost final : public Host {
   bool pending_ = false;
   Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
   Shown shown_;
-  display::Picture picture_;  // being shown now
-  display::Picture last_;     // shown before, to send only the rows that changed
+  display::Picture picture_;
+  std::vector<uint8_t> changed_;  // 1 for each row of the picture that differs from the last one shown
   // The window's surface as last drawn in, and the picture's place in it.
   bool redraw_ = true;  // everything, bars included, next time
   SDL_Surface* surface_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0;
   void* surfacePixels_ = nullptr;
+  int laidW_ = 0, laidH_ = 0;  // the picture size that rect_, columns_ and firstRow_ are for
   SDL_Rect rect_{};
   std::vector<int> columns_;   // picture column of each column of the rectangle
   std::vector<int> firstRow_;  // first row of the rectangle showing each picture row, and its height
