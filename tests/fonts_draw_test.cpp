@@ -10,17 +10,12 @@
 
 #include "platform/fonts.h"
 #include "support/fixture.h"
+#include "support/page.h"
 
 namespace {
 
-struct Page {
-  int width, height;
-  std::vector<uint8_t> data;
-  raster::Surface surface;
-  Page(int w, int h) : width(w), height(h), data(static_cast<size_t>(w) * h, 0) {
-    surface = raster::Surface{data.data(), w, h};
-  }
-  uint8_t At(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+struct Page : kortest::Page {
+  using kortest::Page::Page;
   int Lit() const {
     int n = 0;
     for (uint8_t v : data) n += v ? 1 : 0;

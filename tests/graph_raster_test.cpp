@@ -10,19 +10,14 @@
 
 #include "platform/raster.h"
 
+#include "support/page.h"
+
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-// A small page of its own, so a stray write shows as a changed pixel or an ASan report.
-struct Page {
-  int width, height;
-  std::vector<uint8_t> data;
-  raster::Surface surface;
-  Page(int w, int h) : width(w), height(h), data(static_cast<size_t>(w) * h, 0) {
-    surface = raster::Surface{data.data(), w, h};
-  }
-  uint8_t At(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+struct Page : kortest::Page {
+  using kortest::Page::Page;
   Pixels Set() const {
     Pixels p;
     for (int y = 0; y < height; ++y)
