@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/raster.h"
-
 #include "support/page.h"
 
 namespace {
