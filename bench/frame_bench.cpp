@@ -89,7 +89,9 @@ void DrawFrameLike(int16_t shift) {
   DrawFrameShapes(shift);
 }
 
-void BM_Frame(benchmark::State& state) {
+// Draws frames into page 0 of the play screen, the actors moving a little from frame to frame.
+template <typename Draw>
+void DrawFrames(benchmark::State& state, Draw draw) {
   OpenPlayScreen();
   if (!gfx::Active()) {
     state.SkipWithError("no driver file found");
@@ -97,57 +99,28 @@ void BM_Frame(benchmark::State& state) {
   }
   int16_t shift = 0;
   for (auto _ : state) {
-    DrawFrameLike(shift);
+    draw(shift);
     shift = static_cast<int16_t>((shift + 5) % 100);
     benchmark::DoNotOptimize(gfx::PagePixels(0));
     benchmark::ClobberMemory();
   }
 }
+
+void BM_Frame(benchmark::State& state) { DrawFrames(state, DrawFrameLike); }
 BENCHMARK(BM_Frame);
 
 // The parts of a frame alone, to see where its time goes.
 void BM_FrameBoxes(benchmark::State& state) {
-  OpenPlayScreen();
-  if (!gfx::Active()) {
-    state.SkipWithError("no driver file found");
-    return;
-  }
-  for (auto _ : state) {
-    DrawFrameBoxes();
-    benchmark::DoNotOptimize(gfx::PagePixels(0));
-    benchmark::ClobberMemory();
-  }
+  DrawFrames(state, [](int16_t) { DrawFrameBoxes(); });
 }
 BENCHMARK(BM_FrameBoxes);
 
 void BM_FrameTexts(benchmark::State& state) {
-  OpenPlayScreen();
-  if (!gfx::Active()) {
-    state.SkipWithError("no driver file found");
-    return;
-  }
-  for (auto _ : state) {
-    DrawFrameTexts();
-    benchmark::DoNotOptimize(gfx::PagePixels(0));
-    benchmark::ClobberMemory();
-  }
+  DrawFrames(state, [](int16_t) { DrawFrameTexts(); });
 }
 BENCHMARK(BM_FrameTexts);
 
-void BM_FrameShapes(benchmark::State& state) {
-  OpenPlayScreen();
-  if (!gfx::Active()) {
-    state.SkipWithError("no driver file found");
-    return;
-  }
-  int16_t shift = 0;
-  for (auto _ : state) {
-    DrawFrameShapes(shift);
-    shift = static_cast<int16_t>((shift + 5) % 100);
-    benchmark::DoNotOptimize(gfx::PagePixels(0));
-    benchmark::ClobberMemory();
-  }
-}
+void BM_FrameShapes(benchmark::State& state) { DrawFrames(state, DrawFrameShapes); }
 BENCHMARK(BM_FrameShapes);
 
 // Shapes reaching far off the page cost only their visible part: this stays near a frame's cost.
