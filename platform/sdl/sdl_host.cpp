@@ -169,7 +169,6 @@ class SdlHost final : public Host {
   SdlHost(const SdlOptions& options, std::string& error) : options_(options) {
     // Ctrl+C in the terminal is the services' Ctrl-Break, not a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = SDL_GetError();
       return;
