@@ -256,8 +256,7 @@ class SdlHost final : public Host {
         Drain();
         std::this_thread::sleep_for(std::chrono::microseconds(left - 100));
       } else {
-        Drain();
-        std::this_thread::yield();
+        std::this_thread::yield();  // events of these last moments are gathered below
       }
     }
     Drain();
