@@ -3,6 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
+# The browser test needs emscripten and Chromium: installed here, before the suites run in
+# parallel and compete for the package manager.
+if [ "${KORALIMBUS_SKIP_WEB:-}" != 1 ]; then
+  web_need=()
+  command -v em++ >/dev/null || web_need+=(emscripten)
+  command -v chromium >/dev/null || web_need+=(chromium)
+  command -v npm >/dev/null || web_need+=(npm)
+  [ ${#web_need[@]} -eq 0 ] || tools/install-deps.sh "${web_need[@]}"
+fi
 jobs=$(nproc)
 
 run_suite() {  # name, extra cmake options...
