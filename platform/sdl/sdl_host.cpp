@@ -456,7 +456,8 @@ class SdlHost final : public Host {
     pending_ = false;
     const uint64_t ms = Millis();
     if (!Capture(ms)) return;
-    display::Render(picture_, ms);
+    // The graphics page is scaled from its colour indices; the text screen is rendered first.
+    if (!shown_.graphics) display::Render(picture_, ms);
     Blit();
     lastPresent_ = t;
     presentCost_ = (presentCost_ * 7 + (Clock::now() - t)) / 8;
@@ -477,11 +478,11 @@ class SdlHost final : public Host {
       return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * from / (2 * static_cast<int64_t>(to)));
     };
     columns_.resize(static_cast<size_t>(rect_.w));
-    for (int x = 0; x < rect_.w; ++x) columns_[static_cast<size_t>(x)] = sample(x, picture_.width, rect_.w);
+    for (int x = 0; x < rect_.w; ++x) columns_[static_cast<size_t>(x)] = sample(x, shown_.width, rect_.w);
     // Picture row y fills window rows firstRow_[y] .. firstRow_[y + 1] - 1 of the rectangle.
-    firstRow_.assign(static_cast<size_t>(picture_.height) + 1, rect_.h);
-    for (int y = rect_.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(sample(y, picture_.height, rect_.h))] = y;
-    for (int y = picture_.height - 1; y >= 0; --y) {
+    firstRow_.assign(static_cast<size_t>(shown_.height) + 1, rect_.h);
+    for (int y = rect_.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(sample(y, shown_.height, rect_.h))] = y;
+    for (int y = shown_.height - 1; y >= 0; --y) {
       firstRow_[static_cast<size_t>(y)] = std::min(firstRow_[static_cast<size_t>(y)], firstRow_[static_cast<size_t>(y) + 1]);
     }
   }
@@ -495,11 +496,10 @@ class SdlHost final : public Host {
       return;
     }
     const bool whole = redraw_ || surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
-                       surface->pixels != surfacePixels_ || picture_.width != laidW_ || picture_.height != laidH_ ||
-                       changed_.size() != static_cast<size_t>(picture_.height);
+                       surface->pixels != surfacePixels_ || shown_.width != laidW_ || shown_.height != laidH_;
     if (whole) {
-      laidW_ = picture_.width;
-      laidH_ = picture_.height;
+      laidW_ = shown_.width;
+      laidH_ = shown_.height;
       surface_ = surface;
       surfaceW_ = surface->w;
       surfaceH_ = surface->h;
@@ -508,23 +508,29 @@ class SdlHost final : public Host {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     }
     const Uint32 format = surface->format->format;
+    // 0xRRGGBB is the window's own format on X11 and most others; anything else is converted.
+    const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    const uint32_t opaque = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
     const int bytes = surface->format->BytesPerPixel;
     const size_t rowBytes = static_cast<size_t>(rect_.w) * static_cast<size_t>(bytes);
-    const auto sw = static_cast<size_t>(picture_.width);
+    const auto sw = static_cast<size_t>(shown_.width);
     auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(rect_.x) * bytes;
     rects_.clear();
     line_.resize(static_cast<size_t>(rect_.w));
-    for (int y = 0; y < picture_.height; ++y) {
+    for (int y = 0; y < shown_.height; ++y) {
       const int top = firstRow_[static_cast<size_t>(y)], bottom = firstRow_[static_cast<size_t>(y) + 1];
-      if (top == bottom) continue;
-      const uint32_t* src = &picture_.rgb[static_cast<size_t>(y) * sw];
-      if (!whole && changed_[static_cast<size_t>(y)] == 0) continue;
+      if (top == bottom || (!whole && changed_[static_cast<size_t>(y)] == 0)) continue;
       uint8_t* first = base + static_cast<ptrdiff_t>(rect_.y + top) * surface->pitch;
-      // 0xRRGGBB is the window's own format on X11 and most others; anything else is converted.
-      const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-      const uint32_t opaque = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
       uint32_t* out = direct ? reinterpret_cast<uint32_t*>(first) : line_.data();
-      for (size_t x = 0; x < columns_.size(); ++x) out[x] = src[columns_[x]] | opaque;
+      if (!shown_.graphics) {
+        const uint32_t* src = &picture_.rgb[static_cast<size_t>(y) * sw];
+        for (size_t x = 0; x < columns_.size(); ++x) out[x] = src[columns_[x]] | opaque;
+      } else if (!shown_.source.empty()) {
+        const uint8_t* src = &shown_.source[static_cast<size_t>(y) * sw];
+        for (size_t x = 0; x < columns_.size(); ++x) out[x] = display::kPalette[src[columns_[x]] & 0x0F] | opaque;
+      } else {
+        std::fill(out, out + columns_.size(), display::kPalette[0] | opaque);  // a mode without pages
+      }
       if (!direct) SDL_ConvertPixels(rect_.w, 1, SDL_PIXELFORMAT_RGB888, line_.data(), rect_.w * 4, format, first, surface->pitch);
       for (int r = top + 1; r < bottom; ++r) std::memcpy(first + static_cast<ptrdiff_t>(r - top) * surface->pitch, first, rowBytes);
       if (!rects_.empty() && rects_.back().y + rects_.back().h == rect_.y + top) {
@@ -553,7 +559,7 @@ class SdlHost final : public Host {
   bool pending_ = false;
   Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
   Shown shown_;
-  display::Picture picture_;
+  display::Picture picture_;  // the text screen in RGB
   std::vector<uint8_t> changed_;  // 1 for each row of the picture that differs from the last one shown
   // The window's surface as last drawn in, and the picture's place in it.
   bool redraw_ = true;  // everything, bars included, next time
