@@ -6,7 +6,8 @@
 //                                                      +--> kPalette --> Picture (0xRRGGBB)
 //   visual page of the graphics mode (indices 0..15) --+        |
 //                                                               v
-//          host: texture upload --> scaled to 4:3, nearest neighbour, letterboxed in the window
+//          host: scaled to 4:3, nearest neighbour, letterboxed in the window's surface
+//          (the window host scales graphics pages straight from their indices through kPalette)
 //
 // PNG pictures (png.cpp) take the same Picture, unscaled.
 #include "platform/display.h"
