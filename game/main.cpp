@@ -1,6 +1,8 @@
 // main.cpp -- the program's entry: options, the host, the drivers folder, then the game.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,7 +44,14 @@ void FindDrivers(const char* argv0) {
 
 int main(int argc, char** argv) {
   cli::Options options;
-  if (auto code = cli::Parse(argc, argv, options)) return *code;
+  if (auto code = cli::Parse(argc, argv, options)) {
+    // --help and --version succeed only if what they print arrives.
+    if (*code == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+      std::fprintf(stderr, "koralimbus: cannot write to standard output: %s\n", std::strerror(errno));
+      return exitcode::kOutputFailed;
+    }
+    return *code;
+  }
 
   // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
   std::signal(SIGPIPE, SIG_IGN);

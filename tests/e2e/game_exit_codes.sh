@@ -27,6 +27,11 @@ printf '0 enter space\nseven right\n' >"$work/bad.txt"
 expect 0 "" --help
 expect 0 "" --version
 grep -q "koralimbus 1" "$work/out" || { echo "FAIL: --version says: $(cat "$work/out")"; failures=$((failures + 1)); }
+# Help that cannot be written is no success.
+"$exe" --help >/dev/full 2>"$work/err"; got=$?
+if [ "$got" -ne 6 ] || ! grep -q "cannot write to standard output" "$work/err"; then
+  echo "FAIL: --help onto a full disk: exit $got"; cat "$work/err"; failures=$((failures + 1))
+fi
 expect 2 "bogus" --bogus
 expect 2 "" --frames 0
 expect 1 "" --headless --replay "$work/esc.txt"
