@@ -15,7 +15,7 @@ trap cleanup EXIT
 echo "0 ctrl-break" > "$work/break.rec"
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
   exec 3> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset > /dev/null 2>&1 &
   xvfb=$!
   exec 3>&-
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
