@@ -66,7 +66,7 @@ start() {
   SDL_AUDIODRIVER=dummy "$program" --trace trace.jsonl "$@" > out.txt 2> err.txt &
   pid=$!
   win=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do  # up to 30 s on a loaded machine
     win=$(xdotool search --name '^Koralimbus' 2>/dev/null | head -n1)
     [ -n "$win" ] && break
     sleep 0.1
