@@ -2,25 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/graph.h"
 #include "shapes/shapes.h"
+#include "support/fixture.h"
 
 namespace {
-
-// The driver and fonts are copied next to the build's programs; find them from this program.
-void OpenPlayScreen() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "drivers", ec))
-    gfx::SetFileRoot(exe.parent_path().parent_path().string());
-  gfx::Reset();
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "drivers\\");
-  if (gfx::Active()) SetGraphMode(VGAMed);
-}
 
 // What DrawFrame and the actors paint in a busy frame, in three parts: the sky, sea and panel
 // boxes; the texts; the shapes of the actors.
@@ -92,7 +79,7 @@ void DrawFrameLike(int16_t shift) {
 // Draws frames into page 0 of the play screen, the actors moving a little from frame to frame.
 template <typename Draw>
 void DrawFrames(benchmark::State& state, Draw draw) {
-  OpenPlayScreen();
+  kortest::OpenPlayScreen();
   if (!gfx::Active()) {
     state.SkipWithError("no driver file found");
     return;
@@ -125,7 +112,7 @@ BENCHMARK(BM_FrameShapes);
 
 // Shapes reaching far off the page cost only their visible part: this stays near a frame's cost.
 void BM_FarOffFrameShapes(benchmark::State& state) {
-  OpenPlayScreen();
+  kortest::OpenPlayScreen();
   if (!gfx::Active()) {
     state.SkipWithError("no driver file found");
     return;

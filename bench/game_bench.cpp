@@ -1,28 +1,17 @@
 // game_bench.cpp -- whole frames of play, headless: DrawFrame, ApplyRules and the page flip.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "game/game.h"
-#include "game/trace.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/host.h"
+#include "program/trace.h"
+#include "support/fixture.h"
 
 namespace {
 
-// The driver and fonts are copied next to the build's programs; find them from this program.
+// The play screen of a busy level, as the game opens it.
 void OpenPlayScreen() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "drivers", ec)) {
-    gfx::SetFileRoot(exe.parent_path().parent_path().string());
-  }
-  SetHost(nullptr);
-  gfx::Reset();
-  crt::Reset();
-  game::ClearState();
+  kortest::ResetWorld();
   InitGraph(game::graphDriver, game::graphMode, "drivers\\");
   SetGraphMode(1);
   game::SetStartValues();

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "game/recording.h"
 #include "platform/exit.h"
+#include "platform/keyboard.h"
+#include "program/recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::ResetServices();
@@ -23,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       reader.ReadThrough(frame);
       reader.DeliverThrough(frame);
       (void)reader.TimeFor(frame);
-      crt::ClearKeys();
+      keyboard::Clear();
     }
-    for (int i = 0; i < 64 && reader.DeliverNextKeys(); ++i) crt::ClearKeys();
+    for (int i = 0; i < 64 && reader.DeliverNextKeys(); ++i) keyboard::Clear();
   } catch (const ProgramExit&) {
     // A malformed line ends the run with a message, as it should.
   }

@@ -1,14 +1,14 @@
 // crt.cpp -- the text console, keyboard buffer, speaker, delay, random numbers and exit services.
 #include "platform/crt.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 
 #include "platform/exit.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ struct Console {
   int row = 1;
   uint8_t attr = kStartAttr;
   bool waiting = false;
-  std::deque<uint8_t> keys;
   unsigned tone = 0;
   uint32_t seed = 0;
   double delayScale = 1.0;
@@ -39,14 +38,12 @@ Console& Con() {
   return console;
 }
 
-// Set by Ctrl-Break in the window and by SIGINT; only the services act on it.
-std::atomic<bool> breakPending{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
+// Ctrl+C is Ctrl-Break; only the services act on it.
 extern "C" void OnInterrupt(int) {
   // A second Ctrl+C while the game never reaches a console call (play reads no key unless one
   // is waiting) still ends the program.
-  if (breakPending.exchange(true)) std::_Exit(exitcode::kBreak);
+  if (keyboard::BreakPending()) std::_Exit(exitcode::kBreak);
+  keyboard::Break();
 }
 
 void CatchInterrupt() {
@@ -58,7 +55,14 @@ void CatchInterrupt() {
 
 void CheckBreak() {
   CatchInterrupt();
-  if (breakPending.load()) throw ProgramExit{exitcode::kBreak};
+  if (keyboard::BreakPending()) throw ProgramExit{exitcode::kBreak};
+}
+
+// The services hand the host what the monitor shows each time they hand it control.
+Host& Show() {
+  Host& host = CurrentHost();
+  host.Present(screen::Capture(host.Micros() / 1000));
+  return host;
 }
 
 // A console the program can no longer write to or read from ends it, as the run-time library did.
@@ -119,10 +123,10 @@ void Emit(std::string_view text) {
 uint8_t NextKey() {
   auto& c = Con();
   CheckBreak();
-  while (c.keys.empty()) {
+  while (!keyboard::HasKey()) {
     c.waiting = true;
     try {
-      CurrentHost().WaitForKey();
+      Show().WaitForKey();
     } catch (...) {
       c.waiting = false;
       throw;
@@ -130,9 +134,7 @@ uint8_t NextKey() {
     c.waiting = false;
     CheckBreak();
   }
-  uint8_t ch = c.keys.front();
-  c.keys.pop_front();
-  return ch;
+  return keyboard::TakeKey();
 }
 
 }  // namespace
@@ -173,12 +175,11 @@ void WriteLn(std::string_view text) {
 }
 
 void ReadLn() {
-  auto& c = Con();
   int typed = 0;
   for (;;) {
     uint8_t ch = NextKey();
     if (ch == 0) {  // an extended key: its scan code follows and is ignored too
-      if (!c.keys.empty()) c.keys.pop_front();
+      keyboard::DropKey();
       continue;
     }
     if (ch == 13) break;
@@ -198,8 +199,8 @@ void ReadLn() {
 
 bool KeyPressed() {
   CatchInterrupt();
-  CurrentHost().Poll();
-  return !Con().keys.empty();
+  Show().Poll();
+  return keyboard::HasKey();
 }
 
 char ReadKey() {
@@ -214,7 +215,7 @@ char UpCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a
 void Delay(unsigned ms) {
   CatchInterrupt();
   double micros = static_cast<double>(ms) * Con().delayScale * 1000.0;
-  CurrentHost().Sleep(static_cast<uint64_t>(micros));
+  Show().Sleep(static_cast<uint64_t>(micros));
 }
 
 void Sound(unsigned hz) {
@@ -256,22 +257,10 @@ int CursorRow() { return Con().row; }
 uint8_t TextAttr() { return Con().attr; }
 bool WaitingForInput() { return Con().waiting; }
 
-void PushChar(uint8_t ch) { Con().keys.push_back(ch); }
-
-void PushExtended(uint8_t scan) {
-  Con().keys.push_back(0);
-  Con().keys.push_back(scan);
-}
-
-void SignalBreak() { breakPending.store(true); }
-size_t PendingKeys() { return Con().keys.size(); }
-void ClearKeys() { Con().keys.clear(); }
 unsigned CurrentTone() { return Con().tone; }
 
-// Hundredths of a second since midnight: every distinct time of day its own seed.
-uint32_t SeedFromTime(TimeOfDay t) {
-  return ((static_cast<uint32_t>(t.hours) * 60u + t.minutes) * 60u + t.seconds) * 100u + t.hundredths;
-}
+// Every distinct time of day its own seed.
+uint32_t SeedFromTime(TimeOfDay t) { return HundredthsOf(t); }
 
 uint32_t RandSeed() { return Con().seed; }
 void SetRandSeed(uint32_t seed) { Con().seed = seed; }
@@ -292,7 +281,7 @@ void Reset() {
   if (c.tone != 0) CurrentHost().Tone(0);
   c = Console{};
   for (auto& cell : c.cells) cell = {' ', kStartAttr};
-  breakPending.store(false);
+  keyboard::Clear();
 }
 
 }  // namespace crt

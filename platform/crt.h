@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/time_of_day.h"
+
 // Text screen: 80 x 25 cells, (column, row) counted from 1.
 void ClrScr();
 void GotoXY(int column, int row);   // a position off the screen is ignored
@@ -28,7 +30,8 @@ uint16_t Random(uint16_t n);        // 0 .. n - 1 (0 when n is 0)
 void Randomize();                   // seed from the time of day
 [[noreturn]] void Halt(int code);   // throws ProgramExit
 
-// What the hosts, the game's tools and the tests see of the console side. Not used by the game.
+// What the screen module, the program around the game and the tests see of the console side.
+// Not used by the game; hosts see none of it.
 namespace crt {
 
 constexpr int kColumns = 80;
@@ -45,28 +48,10 @@ int CursorRow();
 uint8_t TextAttr();
 bool WaitingForInput();             // ReadLn or ReadKey is waiting (the cursor blinks)
 
-// The keyboard buffer, filled by the host.
-void PushChar(uint8_t ch);          // a key with a character (Enter 13, Esc 27, Backspace 8 ...)
-void PushExtended(uint8_t scan);    // a key without one: queued as 0, then the scan code
-void SignalBreak();                 // Ctrl-Break: the next ReadKey or console write halts with 255
-size_t PendingKeys();               // characters waiting in the buffer
-void ClearKeys();
-
-// Scan codes of the keys without a character.
-namespace scan {
-constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63;
-constexpr uint8_t kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-constexpr uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-}  // namespace scan
-
 // The tone the speaker is sounding now, in Hz; 0 when silent.
 unsigned CurrentTone();
 
-// Time of day as the PC clock gave it to Randomize.
-struct TimeOfDay {
-  uint8_t hours, minutes, seconds, hundredths;
-};
+// Randomize's seed from a time of day: the hundredths of a second since midnight.
 uint32_t SeedFromTime(TimeOfDay t);
 uint32_t RandSeed();
 void SetRandSeed(uint32_t seed);
@@ -80,8 +65,8 @@ void SetTimeSource(TimeSource source, void* context);  // nullptr: the host's cl
 using KeyObserver = void (*)(void* context, uint8_t ch);
 void SetKeyObserver(KeyObserver observer, void* context);  // sees every character ReadKey returns
 
-// Back to the state at program start: cleared screen in light grey on black, empty buffer,
-// silent speaker, seed 0. For tests and new runs.
+// Back to the state at program start: cleared screen in light grey on black, empty keyboard
+// buffer, silent speaker, seed 0, no hooks. For tests and new runs.
 void Reset();
 
 }  // namespace crt

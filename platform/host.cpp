@@ -1,22 +1,26 @@
 // host.cpp -- which host the services talk to.
 #include "platform/host.h"
 
-#include "platform/headless/headless_host.h"
+#include "platform/exit.h"
 
 namespace {
+
+class InertHost final : public Host {
+ public:
+  void Present(const screen::Screen&) override {}
+  void Sleep(uint64_t) override {}
+  void WaitForKey() override { throw ProgramExit{exitcode::kReplayEnded}; }
+  void Poll() override {}
+  uint64_t Micros() override { return 0; }
+  crt::TimeOfDay TimeOfDayNow() override { return crt::TimeOfDay{}; }
+  void Tone(unsigned) override {}
+};
+
+InertHost inert;
 Host* current = nullptr;
+
 }  // namespace
 
-namespace headless {
-HeadlessHost& DefaultHost() {
-  static HeadlessHost host;
-  return host;
-}
-}  // namespace headless
+void SetHost(Host* host) { current = host; }
 
-void SetHost(Host* host) {
-  if (host == nullptr) headless::DefaultHost() = HeadlessHost{};
-  current = host;
-}
-
-Host& CurrentHost() { return current != nullptr ? *current : headless::DefaultHost(); }
+Host& CurrentHost() { return current != nullptr ? *current : inert; }

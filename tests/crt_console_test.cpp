@@ -6,19 +6,18 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "support/fixture.h"
 
 namespace {
 
 class Console : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetHost(nullptr);
-    crt::Reset();
-  }
-  void TearDown() override { crt::Reset(); }
+  void SetUp() override { kortest::ResetWorld(); }
+  void TearDown() override { kortest::ResetWorld(); }
 
   static crt::Cell At(int column, int row) { return crt::Cells()[(row - 1) * crt::kColumns + (column - 1)]; }
   static std::string RowText(int row, int from = 1, int count = crt::kColumns) {
@@ -171,25 +170,25 @@ TEST_F(Console, WriteKeepsCodePage437Bytes) {
 TEST_F(Console, ReadLnEchoesWithBackspaceAndEsc) {
   GotoXY(10, 7);
   TextColor(10);
-  for (char ch : std::string("abX")) crt::PushChar(static_cast<uint8_t>(ch));
-  crt::PushChar(8);               // takes back X
-  crt::PushExtended(crt::scan::kLeft);  // an arrow types nothing
-  crt::PushChar('c');
-  crt::PushChar(13);
-  crt::PushChar('z');             // left for whoever reads next
+  for (char ch : std::string("abX")) keyboard::PushChar(static_cast<uint8_t>(ch));
+  keyboard::PushChar(8);               // takes back X
+  keyboard::PushExtended(keyboard::scan::kLeft);  // an arrow types nothing
+  keyboard::PushChar('c');
+  keyboard::PushChar(13);
+  keyboard::PushChar('z');             // left for whoever reads next
   ReadLn();
   EXPECT_EQ(RowText(7, 10, 4), "abc ");
   EXPECT_EQ(At(10, 7).attr, 0x0A);
   EXPECT_EQ(crt::CursorColumn(), 1);
   EXPECT_EQ(crt::CursorRow(), 8);
-  EXPECT_EQ(crt::PendingKeys(), 1u);
+  EXPECT_EQ(keyboard::Pending(), 1u);
 
-  crt::ClearKeys();
+  keyboard::Clear();
   GotoXY(1, 10);
-  for (char ch : std::string("hello")) crt::PushChar(static_cast<uint8_t>(ch));
-  crt::PushChar(27);              // Esc erases the whole line typed so far
-  crt::PushChar('k');
-  crt::PushChar(13);
+  for (char ch : std::string("hello")) keyboard::PushChar(static_cast<uint8_t>(ch));
+  keyboard::PushChar(27);              // Esc erases the whole line typed so far
+  keyboard::PushChar('k');
+  keyboard::PushChar(13);
   ReadLn();
   EXPECT_EQ(RowText(10, 1, 6), "k     ");
 }
@@ -197,11 +196,11 @@ TEST_F(Console, ReadLnEchoesWithBackspaceAndEsc) {
 TEST_F(Console, ReadLnBackspaceStopsAtWhereTheLineBegan) {
   GotoXY(5, 3);
   Write("prompt");
-  crt::PushChar('a');
-  crt::PushChar(8);
-  crt::PushChar(8);
-  crt::PushChar(8);
-  crt::PushChar(13);
+  keyboard::PushChar('a');
+  keyboard::PushChar(8);
+  keyboard::PushChar(8);
+  keyboard::PushChar(8);
+  keyboard::PushChar(13);
   ReadLn();
   EXPECT_EQ(RowText(3, 5, 7), "prompt ");
 }
@@ -213,10 +212,10 @@ TEST_F(Console, ReadLnWithNoKeyLeftEndsAReplay) {
 
 TEST_F(Console, ReadLnWaitsThroughTheHostUntilEnter) {
   int asked = 0;
-  headless::DefaultHost().SetKeySupplier([&] {
+  kortest::Headless().SetKeySupplier([&] {
     EXPECT_TRUE(crt::WaitingForInput());
     ++asked;
-    crt::PushChar(asked < 3 ? 'x' : 13);
+    keyboard::PushChar(asked < 3 ? 'x' : 13);
     return true;
   });
   ReadLn();
@@ -242,14 +241,14 @@ TEST_F(Console, CtrlBreakEndsTheNextConsoleCallWith255) {
   };
   for (const Case& c : cases) {
     crt::Reset();
-    crt::PushChar(13);  // a key is waiting, yet the break comes first
-    crt::SignalBreak();
+    keyboard::PushChar(13);  // a key is waiting, yet the break comes first
+    keyboard::Break();
     EXPECT_EQ(ExitCodeOf(c.call), exitcode::kBreak) << c.what;
   }
 }
 
 TEST_F(Console, CtrlBreakLeavesTheScreenAndOtherServicesAlone) {
-  crt::SignalBreak();
+  keyboard::Break();
   GotoXY(3, 3);
   TextColor(2);
   ClrScr();
@@ -260,17 +259,17 @@ TEST_F(Console, CtrlBreakLeavesTheScreenAndOtherServicesAlone) {
 }
 
 TEST_F(Console, CtrlBreakWaitsForTheNextKeyRead) {
-  crt::SignalBreak();
+  keyboard::Break();
   EXPECT_FALSE(KeyPressed());  // play reads keys only when one waits: it goes on until then
-  crt::PushChar(' ');
+  keyboard::PushChar(' ');
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ExitCodeOf([] { (void)ReadKey(); }), exitcode::kBreak);
 }
 
 TEST_F(Console, CtrlBreakWhileWaitingForAKey) {
-  headless::DefaultHost().SetKeySupplier([] {
-    crt::SignalBreak();
-    crt::PushChar('a');
+  kortest::Headless().SetKeySupplier([] {
+    keyboard::Break();
+    keyboard::PushChar('a');
     return true;
   });
   EXPECT_EQ(ExitCodeOf([] { (void)ReadKey(); }), exitcode::kBreak);
@@ -295,7 +294,7 @@ TEST_F(Console, ASecondCtrlCEndsAProgramThatNeverReachesTheConsole) {
 }
 
 TEST_F(Console, ResetClearsAPendingBreak) {
-  crt::SignalBreak();
+  keyboard::Break();
   crt::Reset();
   Write("fine");
   EXPECT_EQ(At(1, 1).ch, 'f');
@@ -304,11 +303,11 @@ TEST_F(Console, ResetClearsAPendingBreak) {
 TEST_F(Console, FailingConsoleOutputIsARuntimeError) {
   std::FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-  headless::DefaultHost().SetConsoleMirror(full);
+  kortest::Headless().SetConsoleMirror(full);
   testing::internal::CaptureStderr();
   const int code = ExitCodeOf([] { Write("hello"); });
   const std::string err = testing::internal::GetCapturedStderr();
-  headless::DefaultHost().SetConsoleMirror(nullptr);
+  kortest::Headless().SetConsoleMirror(nullptr);
   std::fclose(full);
   EXPECT_EQ(code, 101);
   EXPECT_EQ(err, "Runtime error 101\n");
@@ -317,10 +316,10 @@ TEST_F(Console, FailingConsoleOutputIsARuntimeError) {
 TEST_F(Console, ConsoleMirrorGetsTheBytesWritten) {
   std::FILE* tmp = std::tmpfile();
   ASSERT_NE(tmp, nullptr);
-  headless::DefaultHost().SetConsoleMirror(tmp);
+  kortest::Headless().SetConsoleMirror(tmp);
   Write("ab");
   WriteLn("c");
-  headless::DefaultHost().SetConsoleMirror(nullptr);
+  kortest::Headless().SetConsoleMirror(nullptr);
   std::rewind(tmp);
   char buf[16] = {};
   const size_t n = std::fread(buf, 1, sizeof buf, tmp);

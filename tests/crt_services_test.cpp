@@ -5,28 +5,51 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "platform/screen.h"
+#include "support/fixture.h"
 
 namespace {
+
+// The headless host, with the speaker's calls counted.
+class ToneHost : public HeadlessHost {
+ public:
+  void Tone(unsigned hz) override {
+    ++calls_;
+    if (hz != 0 && tone_ == 0) ++starts_;
+    tone_ = hz;
+  }
+  unsigned LastTone() const { return tone_; }       // 0: silent
+  unsigned ToneStarts() const { return starts_; }   // times a tone began after silence
+  unsigned ToneCalls() const { return calls_; }     // every call of Tone
+
+ private:
+  unsigned tone_ = 0, starts_ = 0, calls_ = 0;
+};
 
 class Services : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetHost(nullptr);
-    crt::Reset();
+    kortest::ResetWorld();
+    Host() = ToneHost{};
+    SetHost(&Host());
   }
-  void TearDown() override { crt::Reset(); }
-  static HeadlessHost& Host() { return headless::DefaultHost(); }
+  void TearDown() override { kortest::ResetWorld(); }
+  static ToneHost& Host() {
+    static ToneHost host;
+    return host;
+  }
 };
 
 TEST_F(Services, ExtendedKeysGiveZeroThenTheScanCode) {
-  const uint8_t scans[] = {crt::scan::kUp,   crt::scan::kDown, crt::scan::kLeft, crt::scan::kRight,
-                           crt::scan::kHome, crt::scan::kEnd,  crt::scan::kPgUp, crt::scan::kPgDn,
-                           crt::scan::kIns,  crt::scan::kDel,  crt::scan::kF1,   crt::scan::kF10};
-  for (uint8_t s : scans) crt::PushExtended(s);
-  crt::PushChar('k');
+  const uint8_t scans[] = {keyboard::scan::kUp,   keyboard::scan::kDown, keyboard::scan::kLeft, keyboard::scan::kRight,
+                           keyboard::scan::kHome, keyboard::scan::kEnd,  keyboard::scan::kPgUp, keyboard::scan::kPgDn,
+                           keyboard::scan::kIns,  keyboard::scan::kDel,  keyboard::scan::kF1,   keyboard::scan::kF10};
+  for (uint8_t s : scans) keyboard::PushExtended(s);
+  keyboard::PushChar('k');
   for (uint8_t s : scans) {
     ASSERT_TRUE(KeyPressed());
     EXPECT_EQ(ReadKey(), 0);
@@ -38,20 +61,20 @@ TEST_F(Services, ExtendedKeysGiveZeroThenTheScanCode) {
 }
 
 TEST_F(Services, ScanCodesOfTheKeys) {
-  EXPECT_EQ(crt::scan::kUp, 72);
-  EXPECT_EQ(crt::scan::kLeft, 75);
-  EXPECT_EQ(crt::scan::kRight, 77);
-  EXPECT_EQ(crt::scan::kDown, 80);
-  EXPECT_EQ(crt::scan::kF1, 59);
-  EXPECT_EQ(crt::scan::kF10, 68);
+  EXPECT_EQ(keyboard::scan::kUp, 72);
+  EXPECT_EQ(keyboard::scan::kLeft, 75);
+  EXPECT_EQ(keyboard::scan::kRight, 77);
+  EXPECT_EQ(keyboard::scan::kDown, 80);
+  EXPECT_EQ(keyboard::scan::kF1, 59);
+  EXPECT_EQ(keyboard::scan::kF10, 68);
 }
 
 TEST_F(Services, KeyObserverSeesEveryCharacterReadKeyReturns) {
   std::vector<uint8_t> seen;
   crt::SetKeyObserver([](void* ctx, uint8_t ch) { static_cast<std::vector<uint8_t>*>(ctx)->push_back(ch); },
                       &seen);
-  crt::PushChar(' ');
-  crt::PushExtended(crt::scan::kRight);
+  keyboard::PushChar(' ');
+  keyboard::PushExtended(keyboard::scan::kRight);
   (void)ReadKey();
   (void)ReadKey();
   (void)ReadKey();
@@ -62,7 +85,7 @@ TEST_F(Services, ReadKeyWaitsThroughTheHost) {
   int asked = 0;
   Host().SetKeySupplier([&] {
     EXPECT_TRUE(crt::WaitingForInput());
-    if (++asked == 2) crt::PushChar(27);
+    if (++asked == 2) keyboard::PushChar(27);
     return true;
   });
   EXPECT_EQ(ReadKey(), 27);
@@ -76,7 +99,7 @@ TEST_F(Services, ReplayWithoutKeysEnds) {
     bool withSupplier;
   };
   for (const Case c : {Case{"no supplier", false}, Case{"supplier out of keys", true}}) {
-    SetHost(nullptr);
+    Host().SetKeySupplier({});
     if (c.withSupplier) Host().SetKeySupplier([] { return false; });
     Host().SetReplayEndedMessage("koralimbus: test: out of keys");
     testing::internal::CaptureStderr();
@@ -227,18 +250,18 @@ TEST_F(Services, HeadlessClockWrapsAtMidnightAndStartsAtNoon) {
   EXPECT_EQ(t.hundredths, 1);
 }
 
-TEST_F(Services, SetHostNullReturnsTheDefaultHostToItsStart) {
-  Host().Sleep(5000);
-  Host().SetKeySupplier([] { return true; });
+TEST_F(Services, WithoutAHostNothingIsShownAndNoKeyEverComes) {
   SetHost(nullptr);
-  EXPECT_EQ(&CurrentHost(), static_cast<::Host*>(&Host()));
-  EXPECT_EQ(Host().Micros(), 0u);
-  EXPECT_THROW(Host().WaitForKey(), ProgramExit);
+  Delay(100);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(CurrentHost().Micros(), 0u);
+  EXPECT_THROW((void)ReadKey(), ProgramExit);
 }
 
 TEST_F(Services, AnotherHostGetsTheCalls) {
   struct Recorder : HeadlessHost {
     std::vector<std::string> log;
+    void Present(const screen::Screen& s) override { log.push_back("present " + std::to_string(s.Width())); }
     void Sleep(uint64_t micros) override { log.push_back("sleep " + std::to_string(micros)); }
     void Poll() override { log.push_back("poll"); }
     void Tone(unsigned hz) override { log.push_back("tone " + std::to_string(hz)); }
@@ -248,8 +271,18 @@ TEST_F(Services, AnotherHostGetsTheCalls) {
   (void)KeyPressed();
   Sound(200);
   NoSound();
-  SetHost(nullptr);
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{"sleep 3000", "poll", "tone 200", "tone 0"}));
+  keyboard::PushChar('x');
+  (void)ReadKey();  // a key already waiting: no wait, nothing shown
+  recorder.SetKeySupplier([] {
+    keyboard::PushChar('y');
+    return true;
+  });
+  (void)ReadKey();
+  SetHost(&Host());
+  // What the monitor shows (the text screen, 720 wide) goes to the host each time it is handed
+  // control.
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"present 720", "sleep 3000", "present 720", "poll", "tone 200",
+                                                    "tone 0", "present 720"}));
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "game/cli.h"
+#include "program/cli.h"
 #include "platform/exit.h"
 
 namespace {
 
-std::optional<int> Parse(std::vector<const char*> args, cli::Options& out) {
+std::optional<int> Parse(std::vector<const char*> args, program::Options& out) {
   args.insert(args.begin(), "koralimbus");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -20,7 +20,7 @@ std::optional<int> Parse(std::vector<const char*> args, cli::Options& out) {
 }
 
 TEST(CommandLine, Defaults) {
-  cli::Options o;
+  program::Options o;
   EXPECT_EQ(Parse({}, o), std::nullopt);
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.frameDelayMs, 10);
@@ -30,7 +30,7 @@ TEST(CommandLine, Defaults) {
 }
 
 TEST(CommandLine, EveryOption) {
-  cli::Options o;
+  program::Options o;
   ASSERT_EQ(Parse({"--headless", "--replay", "in.txt", "--record", "out.txt", "--trace", "-",
                    "--frames", "300", "--shot", "0,12,300", "--shot", "7", "--shot-dir", "pics",
                    "--frame-delay", "0", "--scale", "3", "--window", "800x600", "--fullscreen",
@@ -62,7 +62,7 @@ TEST(CommandLine, Refused) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
-    cli::Options o;
+    program::Options o;
     EXPECT_EQ(Parse(args, o), exitcode::kUsage);
   }
 }
@@ -72,7 +72,7 @@ TEST(CommandLine, FrameLimitMessage) {
   for (const char* bad : {"0", "abc", "-3", "1.5"}) {
     SCOPED_TRACE(bad);
     std::vector<const char*> args = {"koralimbus", "--frames", bad};
-    cli::Options o;
+    program::Options o;
     testing::internal::CaptureStderr();
     EXPECT_EQ(cli::Parse(static_cast<int>(args.size()), args.data(), o), exitcode::kUsage);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -83,7 +83,7 @@ TEST(CommandLine, FrameLimitMessage) {
 
 TEST(CommandLine, HelpAndVersionEndAtOnce) {
   for (const char* flag : {"--help", "--version"}) {
-    cli::Options o;
+    program::Options o;
     EXPECT_EQ(Parse({flag}, o), 0) << flag;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "game/game.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "support/fixture.h"
@@ -86,7 +87,7 @@ TEST_F(Level, EndTestsAfterTheFrame) {
       deadCount = c.deadCount;
       lives = c.lives;
       timeLeft = c.timeLeft;
-      crt::PushChar(13);  // for the loss screen, after the keyboard step has read the buffer
+      keyboard::PushChar(13);  // for the loss screen, after the keyboard step has read the buffer
     };
     int exitCode = -1;
     try {
@@ -103,7 +104,7 @@ TEST_F(Level, EndTestsAfterTheFrame) {
       EXPECT_EQ(exitCode, exitcode::kQuit);
       EXPECT_FALSE(gfx::Active());
       EXPECT_EQ(TextRow(1), "Przegrales.");
-      EXPECT_EQ(crt::PendingKeys(), 0u) << "the loss screen waits for its Enter";
+      EXPECT_EQ(keyboard::Pending(), 0u) << "the loss screen waits for its Enter";
       EXPECT_EQ(crt::TextAttr() & 0x08, 0x08) << "high video";
     }
   }
@@ -179,7 +180,7 @@ TEST_F(Level, KeyboardStepMovesByTheLastKey) {
     hooks.beforeKeyboard = [&](uint64_t) {
       playerX = c.startX;
       playerY = c.startY;
-      for (int k : c.keys) k < 0 ? crt::PushExtended(static_cast<uint8_t>(-k)) : crt::PushChar(static_cast<uint8_t>(k));
+      for (int k : c.keys) k < 0 ? keyboard::PushExtended(static_cast<uint8_t>(-k)) : keyboard::PushChar(static_cast<uint8_t>(k));
       before[0] = playerX;
       before[1] = playerY;
     };
@@ -187,7 +188,7 @@ TEST_F(Level, KeyboardStepMovesByTheLastKey) {
       EXPECT_EQ(playerX, before[0] + c.dx);
       EXPECT_EQ(playerY, before[1] + c.dy);
       EXPECT_EQ(key, c.key);
-      EXPECT_EQ(crt::PendingKeys(), 0u);
+      EXPECT_EQ(keyboard::Pending(), 0u);
       throw Stop{};
     };
     EXPECT_TRUE(PlayUntilStopped(levelTable[0]));
@@ -213,13 +214,13 @@ TEST_F(Level, KeysWaitWhileSinking) {
   hooks.beforeKeyboard = [](uint64_t f) {
     if (f == 1) {
       playerMode = 3;
-      crt::PushExtended(75);
-      crt::PushChar(27);
+      keyboard::PushExtended(75);
+      keyboard::PushChar(27);
     }
   };
   hooks.afterKeyboard = [](uint64_t f) {
     if (f >= 2 && playerMode == 3) {
-      EXPECT_EQ(crt::PendingKeys(), 3u);
+      EXPECT_EQ(keyboard::Pending(), 3u);
       EXPECT_EQ(key, '1') << "the sinking consumes the key in every frame";
     }
     if (f == 20) throw Stop{};
@@ -241,7 +242,7 @@ TEST_F(Level, KeysWaitWhileSinking) {
 
 TEST_F(Level, EscEndsAtOnceWithoutMessage) {
   hooks.beforeKeyboard = [](uint64_t f) {
-    if (f == 3) crt::PushChar(27);
+    if (f == 3) keyboard::PushChar(27);
   };
   try {
     PlayLevel(levelTable[0]);
@@ -302,8 +303,8 @@ std::map<std::string, std::pair<int64_t, int64_t>> Differences(const Snapshot& a
 class Program : public Level {};
 
 TEST_F(Program, TwelveLevelsWonEndWithZero) {
-  crt::PushChar(13);  // text title
-  crt::PushChar(' ');  // graphics title
+  keyboard::PushChar(13);  // text title
+  keyboard::PushChar(' ');  // graphics title
   std::vector<int16_t> rescuedAtStart;
   std::vector<std::string> levelTexts;
   hooks.frameStart = [&](uint64_t) {
@@ -330,8 +331,8 @@ TEST_F(Program, TwelveLevelsWonEndWithZero) {
 }
 
 TEST_F(Program, EverythingButClockEelsAndCountersCarriesOver) {
-  crt::PushChar(13);
-  crt::PushChar(' ');
+  keyboard::PushChar(13);
+  keyboard::PushChar(' ');
   Snapshot atWin{};
   std::string levelTextAtWin;
   hooks.afterKeyboard = [&](uint64_t f) {

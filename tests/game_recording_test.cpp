@@ -3,8 +3,9 @@
 
 #include <sstream>
 
-#include "game/recording.h"
+#include "program/recording.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "support/fixture.h"
 
@@ -14,7 +15,7 @@ using rec::Key;
 
 std::vector<uint8_t> Queued() {
   std::vector<uint8_t> q;
-  while (crt::PendingKeys() > 0) q.push_back(static_cast<uint8_t>(ReadKey()));
+  while (keyboard::Pending() > 0) q.push_back(static_cast<uint8_t>(ReadKey()));
   return q;
 }
 
@@ -188,7 +189,7 @@ TEST_F(RecordingReader, CtrlBreakIsRaisedNotQueued) {
   std::istringstream in("2 a ctrl-break\n");
   rec::Reader reader(in, "test");
   reader.DeliverThrough(2);
-  EXPECT_EQ(crt::PendingKeys(), 1u);
+  EXPECT_EQ(keyboard::Pending(), 1u);
   EXPECT_THROW(
       {
         try {

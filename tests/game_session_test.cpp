@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/session.h"
+#include "program/run.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
@@ -54,7 +55,7 @@ class TypingHost : public HeadlessHost {
 
  private:
   static void Push(const Keys& keys) {
-    for (int k : keys) k < 0 ? crt::PushExtended(static_cast<uint8_t>(-k)) : crt::PushChar(static_cast<uint8_t>(k));
+    for (int k : keys) k < 0 ? keyboard::PushExtended(static_cast<uint8_t>(-k)) : keyboard::PushChar(static_cast<uint8_t>(k));
   }
   size_t next_ = 0;
 };
@@ -71,24 +72,24 @@ class Session : public ::testing::Test {
   fs::path Path(const std::string& name) const { return dir_ / name; }
 
   // A headless run as `koralimbus --headless` would make it.
-  int RunHeadless(cli::Options o, std::string* err = nullptr) {
+  int RunHeadless(program::Options o, std::string* err = nullptr) {
     kortest::ResetWorld();
     o.headless = true;
     testing::internal::CaptureStderr();
-    const int code = session::Run(o, &headless::DefaultHost());
+    const int code = program::Run(o, &kortest::Headless());
     const std::string e = testing::internal::GetCapturedStderr();
     if (err != nullptr) *err = e;
     return code;
   }
-  int RunLive(TypingHost& host, cli::Options o) {
+  int RunLive(TypingHost& host, program::Options o) {
     kortest::ResetWorld();
     SetHost(&host);
-    const int code = session::Run(o, nullptr);
+    const int code = program::Run(o, nullptr);
     return code;
   }
-  cli::Options Replay(const std::string& recording, const std::string& name = "in.txt") {
+  program::Options Replay(const std::string& recording, const std::string& name = "in.txt") {
     WriteFile(Path(name), recording);
-    cli::Options o;
+    program::Options o;
     o.replayPath = Path(name).string();
     return o;
   }
@@ -116,7 +117,7 @@ TEST_F(Session, ExitCodesAndMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cli::Options o = Replay(c.recording);
+    program::Options o = Replay(c.recording);
     o.frameLimit = c.frames;
     std::string err;
     EXPECT_EQ(RunHeadless(o, &err), c.code);
@@ -125,7 +126,7 @@ TEST_F(Session, ExitCodesAndMessages) {
 }
 
 TEST_F(Session, TraceHasOneLinePerFrameAsItEnds) {
-  cli::Options o = Replay("0 enter space\n2 right\n4 k\n30 esc\n");
+  program::Options o = Replay("0 enter space\n2 right\n4 k\n30 esc\n");
   o.tracePath = Path("trace.jsonl").string();
   EXPECT_EQ(RunHeadless(o), exitcode::kQuit);
   const auto lines = Lines(Path("trace.jsonl"));
@@ -139,12 +140,12 @@ TEST_F(Session, TraceHasOneLinePerFrameAsItEnds) {
 }
 
 TEST_F(Session, RecordingOfAReplayReplaysIdentically) {
-  cli::Options first = Replay("# by hand\n0 enter space\n3 right\n40 space\n41 up\n90 left\n200 esc\n");
+  program::Options first = Replay("# by hand\n0 enter space\n3 right\n40 space\n41 up\n90 left\n200 esc\n");
   first.tracePath = Path("t1.jsonl").string();
   first.recordPath = Path("r1.txt").string();
   EXPECT_EQ(RunHeadless(first), exitcode::kQuit);
 
-  cli::Options second;
+  program::Options second;
   second.replayPath = first.recordPath;
   second.tracePath = Path("t2.jsonl").string();
   second.recordPath = Path("r2.txt").string();
@@ -173,7 +174,7 @@ TEST_F(Session, LiveGameReplaysExactly) {
     live.answers = {{'a', 'b', 8, 13}, {-72}, {'z', 13}};
     live.typed = {{400, {-77}}, {900, {' '}}, {1500, {'k', 'x'}}, {2300, {-80}}, {2900, {'m'}}};
     if (c.esc) live.typed.push_back({9000, {27}});
-    cli::Options o;
+    program::Options o;
     o.recordPath = Path("live.txt").string();
     o.tracePath = Path("live.jsonl").string();
     const int liveCode = RunLive(live, o);
@@ -183,7 +184,7 @@ TEST_F(Session, LiveGameReplaysExactly) {
       EXPECT_EQ(TextRow(1), "Przegrales.z");
     }
 
-    cli::Options again;
+    program::Options again;
     again.replayPath = o.recordPath;
     again.tracePath = Path("again.jsonl").string();
     EXPECT_EQ(RunHeadless(again), liveCode);
@@ -203,7 +204,7 @@ TEST_F(Session, LiveGameReplaysExactly) {
 }
 
 TEST_F(Session, PicturesOfChosenFrames) {
-  cli::Options o = Replay("0 enter space\n5 esc\n");
+  program::Options o = Replay("0 enter space\n5 esc\n");
   o.shots = {0, 2, 5, 6, 99};
   o.shotDir = Path("pics").string();
   EXPECT_EQ(RunHeadless(o), exitcode::kQuit);
@@ -219,11 +220,11 @@ TEST_F(Session, UnusableFilesEndAtOnce) {
   const std::string nowhere = Path("no/such/folder/f").string();
   struct Case {
     const char* name;
-    cli::Options o;
+    program::Options o;
     int code;
     const char* message;
   };
-  cli::Options trace, record, shots, replay, overwrite;
+  program::Options trace, record, shots, replay, overwrite;
   trace.tracePath = nowhere;
   record.recordPath = nowhere;
   shots.shots = {3};
@@ -253,9 +254,9 @@ TEST_F(Session, UnusableFilesEndAtOnce) {
 
 // Without clock readings a replay reads its own clock: the same placements whatever the speed.
 TEST_F(Session, ReplayWithoutTimesIsTheSameAtAnySpeed) {
-  cli::Options slow = Replay("0 enter space\n400 esc\n");
+  program::Options slow = Replay("0 enter space\n400 esc\n");
   slow.tracePath = Path("slow.jsonl").string();
-  cli::Options fast = slow;
+  program::Options fast = slow;
   fast.tracePath = Path("fast.jsonl").string();
   fast.frameDelayMs = 0;
   EXPECT_EQ(RunHeadless(slow), exitcode::kQuit);

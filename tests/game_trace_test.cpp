@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/state.h"
-#include "game/trace.h"
+#include "program/trace.h"
 #include "support/fixture.h"
 
 namespace {

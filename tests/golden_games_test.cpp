@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/session.h"
+#include "program/run.h"
 #include "platform/headless/headless_host.h"
 #include "support/fixture.h"
 
@@ -80,11 +80,11 @@ TEST_P(GoldenGames, ReplayGivesTheReviewedTrace) {
 
   const fs::path trace = fs::path(testing::TempDir()) / ("golden-" + name + ".jsonl");
   kortest::ResetWorld();
-  cli::Options o;
+  program::Options o;
   o.headless = true;
   o.replayPath = (dir / (name + ".txt")).string();
   o.tracePath = trace.string();
-  const int code = session::Run(o, &headless::DefaultHost());
+  const int code = program::Run(o, &kortest::Headless());
 
   EXPECT_EQ(code, wantExit) << name << ": " << GetParam().what;
   const std::string want = ReadAll(dir / (name + ".jsonl"));

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/crt.h"
-#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/host.h"
@@ -141,7 +142,7 @@ class Window : public ::testing::Test {
 
   // Compares the middle of every source pixel in [x0, x1) x [y0, y1) of the picture with where it
   // lands in the window, given the picture's rectangle in the window.
-  void ExpectShows(const display::Picture& pic, int x0, int y0, int x1, int y1, double left, double top,
+  void ExpectShows(const screen::Image& pic, int x0, int y0, int x1, int y1, double left, double top,
                    double width, double height) {
     int wrong = 0;
     for (int y = y0; y < y1; ++y) {
@@ -175,8 +176,7 @@ TEST_F(Window, ShowsTheTextScreenAtFourToThree) {
   Read();
   ASSERT_EQ(w_, 960);
   ASSERT_EQ(h_, 720);
-  display::Picture pic;
-  display::Render(pic, 0);
+  const screen::Image pic = screen::Snapshot(screen::Capture(0));
   ExpectShows(pic, 0, 0, 4 * 9, 16, 0, 0, 960, 720);            // the first four cells
   ExpectShows(pic, 79 * 9, 23 * 16, 720, 400, 0, 0, 960, 720);  // the last cells
   EXPECT_EQ(At(480, 360), 0x0000AAu);                            // blue all over
@@ -215,8 +215,7 @@ TEST_F(Window, ShowsTheVisualGraphicsPageAndFollowsModeChanges) {
   Bar(0, 0, 639, 349);
   SetVisualPage(0);
   Read();
-  display::Picture pic;
-  display::Render(pic, 0);
+  const screen::Image pic = screen::Snapshot(screen::Capture(0));
   ASSERT_EQ(pic.width, 640);
   ExpectShows(pic, 0, 0, 640, 350, 0, 0, 960, 720);
 
@@ -258,8 +257,7 @@ TEST_F(Window, ShowsEveryPictureWholeWhenOnlyPartsChange) {
     SCOPED_TRACE(step.what);
     step.draw();
     Read();
-    display::Picture pic;
-    display::Render(pic, 0);
+    const screen::Image pic = screen::Snapshot(screen::Capture(0));
     ExpectShows(pic, 0, 0, pic.width, pic.height, 0, 0, 800, 600);
   }
 }
@@ -284,8 +282,7 @@ TEST_F(Window, ShowsEveryTextScreenWholeWhenOnlyPartsChange) {
     SCOPED_TRACE(step.what);
     step.write();
     Read();
-    display::Picture pic;
-    display::Render(pic, 0);
+    const screen::Image pic = screen::Snapshot(screen::Capture(0));
     ExpectShows(pic, 0, 0, pic.width, pic.height, 0, 0, 800, 600);
   }
 }
@@ -305,8 +302,7 @@ TEST_F(Window, FullscreenRedrawsTheLetterboxedPictureAtTheNewSize) {
   Write("x");
   Read();
   if (w_ == 640 && h_ == 480) GTEST_SKIP() << "this display does not do full screen";
-  display::Picture pic;
-  display::Render(pic, 0);
+  const screen::Image pic = screen::Snapshot(screen::Capture(0));
   // As large as fits at 4:3, in the middle, black around it.
   const double width = std::min(w_, h_ * 4 / 3), height = width * 3 / 4;
   const double left = (w_ - width) / 2, top = (h_ - height) / 2;
@@ -366,7 +362,7 @@ TEST_F(Window, KeysReachTheKeyboardBuffer) {
   key(SDLK_LSHIFT);
   EXPECT_TRUE(KeyPressed());
   std::vector<int> got;
-  while (crt::PendingKeys() > 0) got.push_back(static_cast<uint8_t>(ReadKey()));
+  while (keyboard::Pending() > 0) got.push_back(static_cast<uint8_t>(ReadKey()));
   const std::vector<int> want = {13, 27, 8,  9,  ' ', 'k', 'M', 0x84, 0xDB, 0, 72, 0, 75, 0, 77, 0, 80,
                                  0,  71, 0,  79, 0,   73,  0,   81,   0,    82, 0, 83, 0, 59, 0, 68, 0, 72};
   EXPECT_EQ(got, want);
@@ -399,7 +395,7 @@ TEST_F(Window, AltEnterTogglesFullscreenAndTypesNothing) {
   SDL_PushEvent(&ev);  // and back
   EXPECT_FALSE(KeyPressed());
   host_->Sleep(1000);
-  EXPECT_EQ(crt::PendingKeys(), 0u);
+  EXPECT_EQ(keyboard::Pending(), 0u);
 }
 
 TEST_F(Window, ClosingTheWindowEndsTheProgramWithCode1) {

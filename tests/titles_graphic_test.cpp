@@ -11,6 +11,7 @@
 
 #include "game/state.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
@@ -63,15 +64,15 @@ Box Extent(const Picture& p, uint8_t colour) {
 }
 
 // Runs the graphics title; the picture is taken when it asks for its key, which `press` then queues.
-Picture RunTitle(const std::function<void()>& press = [] { crt::PushChar(' '); }) {
+Picture RunTitle(const std::function<void()>& press = [] { keyboard::PushChar(' '); }) {
   Picture shot;
-  headless::DefaultHost().SetKeySupplier([&] {
+  kortest::Headless().SetKeySupplier([&] {
     shot = Snapshot();
     press();
     return true;
   });
   titles::ShowGraphicTitle();
-  headless::DefaultHost().SetKeySupplier(nullptr);
+  kortest::Headless().SetKeySupplier(nullptr);
   return shot;
 }
 
@@ -108,7 +109,7 @@ class TempRoot {
 class GraphicTitle : public ::testing::Test {
  protected:
   void SetUp() override { kortest::ResetWorld(); }
-  void TearDown() override { headless::DefaultHost().SetKeySupplier(nullptr); }
+  void TearDown() override { kortest::Headless().SetKeySupplier(nullptr); }
 };
 
 TEST_F(GraphicTitle, DetectsTheAdapterAndLeavesItsDriverAndModeForPlay) {
@@ -195,9 +196,9 @@ TEST_F(GraphicTitle, AnyKeyLeaves) {
   for (uint8_t ch : {uint8_t{' '}, uint8_t{13}, uint8_t{27}, uint8_t{'a'}}) {
     SCOPED_TRACE(int{ch});
     kortest::ResetWorld();
-    RunTitle([ch] { crt::PushChar(ch); });
+    RunTitle([ch] { keyboard::PushChar(ch); });
     EXPECT_FALSE(gfx::Active());
-    EXPECT_EQ(crt::PendingKeys(), 0u);
+    EXPECT_EQ(keyboard::Pending(), 0u);
   }
 }
 
@@ -205,13 +206,13 @@ TEST_F(GraphicTitle, AnArrowLeavesItsScanCodeForTheFirstFrame) {
   struct Case {
     uint8_t scan;
   };
-  for (Case c : {Case{crt::scan::kRight}, Case{crt::scan::kLeft}, Case{crt::scan::kUp},
-                 Case{crt::scan::kDown}, Case{crt::scan::kF1}}) {
+  for (Case c : {Case{keyboard::scan::kRight}, Case{keyboard::scan::kLeft}, Case{keyboard::scan::kUp},
+                 Case{keyboard::scan::kDown}, Case{keyboard::scan::kF1}}) {
     SCOPED_TRACE(int{c.scan});
     kortest::ResetWorld();
-    crt::PushExtended(c.scan);  // pressed before the title asks: read at once
+    keyboard::PushExtended(c.scan);  // pressed before the title asks: read at once
     titles::ShowGraphicTitle();
-    ASSERT_EQ(crt::PendingKeys(), 1u);
+    ASSERT_EQ(keyboard::Pending(), 1u);
     EXPECT_TRUE(KeyPressed());
     EXPECT_EQ(static_cast<uint8_t>(ReadKey()), c.scan);
   }
@@ -274,8 +275,8 @@ TEST_F(GraphicTitle, NoDriverEndsTheProgramWithTheMessageUnderTheTextTitle) {
     SCOPED_TRACE(typed);
     kortest::ResetWorld();
     TempRoot root({}, /*withDrivers=*/false);
-    for (const char* p = typed; *p != 0; ++p) crt::PushChar(static_cast<uint8_t>(*p));
-    crt::PushChar(13);
+    for (const char* p = typed; *p != 0; ++p) keyboard::PushChar(static_cast<uint8_t>(*p));
+    keyboard::PushChar(13);
     titles::ShowTextTitle();
     try {
       titles::ShowGraphicTitle();

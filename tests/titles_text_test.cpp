@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/headless/headless_host.h"
 #include "support/fixture.h"
@@ -152,9 +153,9 @@ class WatchingHost : public HeadlessHost {
 TEST_F(TextTitle, TheTenthOfASecondPassesAfterTheBannerAndBeforeThePrompt) {
   WatchingHost host;
   SetHost(&host);
-  crt::PushChar(13);
+  keyboard::PushChar(13);
   titles::ShowTextTitle();
-  SetHost(nullptr);
+  SetHost(&kortest::Headless());
   ASSERT_EQ(host.waits.size(), 1u);
   EXPECT_EQ(host.waits[0].micros, 100000u);
   EXPECT_TRUE(host.waits[0].row8Written);
@@ -162,7 +163,7 @@ TEST_F(TextTitle, TheTenthOfASecondPassesAfterTheBannerAndBeforeThePrompt) {
 }
 
 TEST_F(TextTitle, EnterEndsTheLineAndTheScreenScrollsOneRow) {
-  crt::PushChar(13);
+  keyboard::PushChar(13);
   titles::ShowTextTitle();
   // The line end at row 25 scrolls everything up by one: row 1 is gone, row 4 stands on row 3.
   EXPECT_EQ(RowText(3), Alternating('/', '\\'));
@@ -173,7 +174,7 @@ TEST_F(TextTitle, EnterEndsTheLineAndTheScreenScrollsOneRow) {
   EXPECT_EQ(crt::CursorRow(), 25);
   // Left in white on black without blink, for whatever is written next.
   EXPECT_EQ(crt::TextAttr(), kWhite);
-  EXPECT_EQ(crt::PendingKeys(), 0u);
+  EXPECT_EQ(keyboard::Pending(), 0u);
 }
 
 TEST_F(TextTitle, TypedKeysEchoInWhiteOnRow25AndAreIgnored) {
@@ -187,28 +188,28 @@ TEST_F(TextTitle, TypedKeysEchoInWhiteOnRow25AndAreIgnored) {
       {"backspace takes one back", {'a', 'b', 8, 'c'}, "ac"},
       {"esc erases the line", {'a', 'b', 27}, ""},
       {"typing goes on after esc", {'a', 'b', 27, 'x', 'y'}, "xy"},
-      {"arrows do not echo", {-crt::scan::kLeft, 'q', -crt::scan::kUp}, "q"},
+      {"arrows do not echo", {-keyboard::scan::kLeft, 'q', -keyboard::scan::kUp}, "q"},
       {"esc twice", {27, 'z', 27, 27}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kortest::ResetWorld();
     for (int k : c.keys) {
-      if (k < 0) crt::PushExtended(static_cast<uint8_t>(-k));
-      else crt::PushChar(static_cast<uint8_t>(k));
+      if (k < 0) keyboard::PushExtended(static_cast<uint8_t>(-k));
+      else keyboard::PushChar(static_cast<uint8_t>(k));
     }
-    crt::PushChar(13);
+    keyboard::PushChar(13);
     ASSERT_NO_THROW(titles::ShowTextTitle());
     EXPECT_EQ(RowText(24), c.line + std::string(80 - c.line.size(), ' '));
     EXPECT_TRUE(RowAttr(24, 1, static_cast<int>(c.line.size()), kWhite));
-    EXPECT_EQ(crt::PendingKeys(), 0u);
+    EXPECT_EQ(keyboard::Pending(), 0u);
   }
 }
 
 TEST_F(TextTitle, OnlyEnterLeavesTheTitle) {
   // Esc and every other key leave it waiting; with nothing more to read the headless run ends.
-  for (int k : {27, int{'x'}, 8, int{' '}}) crt::PushChar(static_cast<uint8_t>(k));
-  crt::PushExtended(crt::scan::kF1);
+  for (int k : {27, int{'x'}, 8, int{' '}}) keyboard::PushChar(static_cast<uint8_t>(k));
+  keyboard::PushExtended(keyboard::scan::kF1);
   ShowUntilPrompt();
   EXPECT_EQ(RowText(25), std::string(80, ' ')) << "Esc left the erased line empty";
   EXPECT_EQ(RowText(24, 35, 43), "- ENTER -") << "no line end: nothing scrolled";

@@ -4,14 +4,21 @@
 #include "game/state.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/headless/headless_host.h"
 #include "platform/host.h"
 
 namespace kortest {
 
 std::string SourceDir() { return KOR_SOURCE_DIR; }
 
+HeadlessHost& Headless() {
+  static HeadlessHost host;
+  return host;
+}
+
 void ResetWorld() {
-  SetHost(nullptr);
+  Headless() = HeadlessHost{};
+  SetHost(&Headless());
   gfx::Reset();
   crt::Reset();
   game::ClearState();

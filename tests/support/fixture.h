@@ -2,13 +2,17 @@
 #pragma once
 #include <string>
 
+class HeadlessHost;
+
 namespace kortest {
 
-// Text mode, empty keyboard, silent speaker, seed 0, game state all zero, the headless host,
-// driver and font files looked up in the source tree.
+// Text mode, empty keyboard, silent speaker, seed 0, game state all zero, a fresh headless host
+// installed, driver and font files looked up in the source tree.
 void ResetWorld();
 // ResetWorld, then open graphics as the game does for play: detect, then mode 1 (640 x 350).
 void OpenPlayScreen();
+// The headless host ResetWorld installs.
+HeadlessHost& Headless();
 // The source tree's folder, for reading fixtures and the committed driver and font files.
 std::string SourceDir();
 

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
@@ -169,7 +170,7 @@ namespace {
 struct StopRun {};   // the frame budget is spent
 struct StopGame {};  // this game is taken for a hang
 
-constexpr uint8_t kArrows[4] = {crt::scan::kUp, crt::scan::kDown, crt::scan::kLeft, crt::scan::kRight};
+constexpr uint8_t kArrows[4] = {keyboard::scan::kUp, keyboard::scan::kDown, keyboard::scan::kLeft, keyboard::scan::kRight};
 
 struct Soaker {
   const Options* options = nullptr;
@@ -198,11 +199,11 @@ struct Soaker {
   }
 
   void Arrow(uint8_t scan) {
-    crt::PushExtended(scan);
+    keyboard::PushExtended(scan);
     ++result->keys;
   }
   void Char(uint8_t ch) {
-    crt::PushChar(ch);
+    keyboard::PushChar(ch);
     ++result->keys;
   }
   // Arrows, letters (K, M, H, P among them, in both cases), Space, Enter; never Esc.
@@ -233,7 +234,7 @@ struct Soaker {
     if (Below(60) == 0) return Char(' ');
     const auto held = static_cast<uint8_t>(key);
     if (playerY < 340) {
-      if (held != crt::scan::kDown) Arrow(crt::scan::kDown);
+      if (held != keyboard::scan::kDown) Arrow(keyboard::scan::kDown);
       return;
     }
     // The lower of the two that can still be caught (above y 349), else the one still falling.
@@ -242,8 +243,8 @@ struct Soaker {
     const bool take1 = can1 && (!can2 || para1Y >= para2Y);
     const int px = take1 ? para1X : para2X;
     int want = 0;
-    if (px <= playerX + 20) want = crt::scan::kLeft;
-    if (px >= playerX + 80) want = crt::scan::kRight;
+    if (px <= playerX + 20) want = keyboard::scan::kLeft;
+    if (px >= playerX + 80) want = keyboard::scan::kRight;
     if (want != 0 && held != want) {
       Arrow(static_cast<uint8_t>(want));
     } else if (want == 0 && (held == 72 || held == 75 || held == 77 || held == 80)) {
@@ -319,9 +320,7 @@ void OnAfterKeyboard(void* context, uint64_t frame) {
 // A different time of day for every Randomize, so the parachutists come in all over the sea.
 crt::TimeOfDay RandomTime(void* context) {
   auto& r = *static_cast<Soaker*>(context);
-  const uint64_t h = r.rng() % (24ull * 360000);
-  return crt::TimeOfDay{static_cast<uint8_t>(h / 360000), static_cast<uint8_t>(h / 6000 % 60),
-                        static_cast<uint8_t>(h / 100 % 60), static_cast<uint8_t>(h % 100)};
+  return crt::TimeOfDayAt(r.rng());
 }
 
 // How a game ended, against how it may end with Esc held back.
@@ -365,7 +364,7 @@ Result Run(const Options& options) {
     kortest::ResetWorld();
     crt::SetDelayScale(0);  // the virtual clock needs no real waiting
     crt::SetTimeSource(RandomTime, &r);
-    HeadlessHost& host = headless::DefaultHost();
+    HeadlessHost& host = kortest::Headless();
     host.SetKeySupplier([&r] { return r.Supply(); });
     SetFrameHooks({OnFrameStart, nullptr, OnBeforeKeyboard, OnAfterKeyboard, &r});
 

@@ -1,30 +1,36 @@
-// display_render_test.cpp -- the monitor's picture: palette, text cells, blinking, cursor, pages, PNG.
+// screen_test.cpp -- what the monitor shows: palette, text cells, blinking, cursor, pages, painting, PNG.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "platform/crt.h"
-#include "platform/display.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
+#include "platform/keyboard.h"
+#include "platform/png_file.h"
+#include "platform/screen.h"
 #include "platform/textfont.h"
 #include "support/fixture.h"
 
 namespace {
+
+// What the monitor shows `ms` into the run, at its own size, in 0xRRGGBB.
+screen::Image Picture(uint64_t ms = 0) { return screen::Snapshot(screen::Capture(ms)); }
 
 class Display : public ::testing::Test {
  protected:
   void SetUp() override { kortest::ResetWorld(); }
   void TearDown() override { kortest::ResetWorld(); }
 
-  static uint32_t Px(const display::Picture& p, int x, int y) {
+  static uint32_t Px(const screen::Image& p, int x, int y) {
     return p.rgb[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)];
   }
   // Checks the 9 x 16 cell at (column, row) against the glyph of `ch` in the colours given.
-  static void ExpectCell(const display::Picture& p, int column, int row, uint8_t ch, uint32_t fg, uint32_t bg) {
+  static void ExpectCell(const screen::Image& p, int column, int row, uint8_t ch, uint32_t fg, uint32_t bg) {
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 9; ++x) {
         const bool on = (textfont::Row(ch, y) >> (8 - x)) & 1;
@@ -38,7 +44,7 @@ class Display : public ::testing::Test {
 TEST_F(Display, Palette) {
   const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(display::kPalette[i], expected[i]) << "colour " << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(screen::kColours[static_cast<size_t>(i)], expected[i]) << "colour " << i;
 }
 
 TEST_F(Display, FontHasTheGlyphsTheScreensUse) {
@@ -77,9 +83,8 @@ TEST_F(Display, TextCellInItsColours) {
   TextColor(14);
   TextBackground(1);
   Write("A\xC4");
-  display::Picture p;
-  display::Render(p, 0);
-  ASSERT_FALSE(p.graphics);
+  ASSERT_TRUE(screen::Capture(0).IsText());
+  const screen::Image p = Picture();
   ASSERT_EQ(p.width, 720);
   ASSERT_EQ(p.height, 400);
   ASSERT_EQ(p.rgb.size(), 720u * 400u);
@@ -95,13 +100,12 @@ TEST_F(Display, BlinkingCellsShowTheirCharacterHalfTheTime) {
   Write("\xDB");
   TextColor(15);
   Write("\xDB");   // the same, not blinking
-  display::Picture p;
   const struct {
     uint64_t ms;
     bool on;
   } phases[] = {{0, true}, {249, true}, {250, false}, {499, false}, {500, true}, {10'300, false}};
   for (const auto& ph : phases) {
-    display::Render(p, ph.ms);
+    const screen::Image p = Picture(ph.ms);
     EXPECT_EQ(Px(p, 4, 8), ph.on ? 0xFFFFFFu : 0xAA0000u) << ph.ms << " ms";
     EXPECT_EQ(Px(p, 9 + 4, 8), 0xFFFFFFu) << ph.ms << " ms";
   }
@@ -112,19 +116,18 @@ TEST_F(Display, CursorBlinksWhileTheProgramWaitsForAKey) {
   TextColor(10);
   Write("x");
   GotoXY(10, 5);  // the cursor on the green x, whose glyph leaves rows 14 and 15 blank
-  display::Picture idle;
-  display::Render(idle, 0);
+  const screen::Image idle = Picture();
   EXPECT_EQ(Px(idle, 9 * 9 + 3, 4 * 16 + 15), 0x000000u);  // not waiting: no cursor
 
   struct Seen {
-    display::Picture on, off;
+    screen::Image on, off;
   } seen;
   static Seen* out;
   out = &seen;
-  headless::DefaultHost().SetKeySupplier([] {
-    display::Render(out->on, 0);
-    display::Render(out->off, 130);
-    crt::PushChar(13);
+  kortest::Headless().SetKeySupplier([] {
+    out->on = Picture(0);
+    out->off = Picture(130);
+    keyboard::PushChar(13);
     return true;
   });
   (void)ReadKey();
@@ -146,21 +149,19 @@ TEST_F(Display, GraphicsModeShowsTheVisualPage) {
   SetFillStyle(SolidFill, 14);
   Bar(100, 200, 110, 210);
   SetVisualPage(0);
-  display::Picture p;
-  display::Render(p, 0);
-  ASSERT_TRUE(p.graphics);
+  ASSERT_FALSE(screen::Capture(0).IsText());
+  screen::Image p = Picture();
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 350);
   EXPECT_EQ(Px(p, 105, 205), 0xFFFF55u);
   EXPECT_EQ(Px(p, 15, 15), 0x000000u);
   SetVisualPage(1);
-  display::Render(p, 0);
+  p = Picture();
   EXPECT_EQ(Px(p, 15, 15), 0xAA0000u);
   EXPECT_EQ(Px(p, 105, 205), 0x000000u);
   CloseGraph();
-  display::Render(p, 0);
-  EXPECT_FALSE(p.graphics);
-  EXPECT_EQ(p.width, 720);
+  EXPECT_TRUE(screen::Capture(0).IsText());
+  EXPECT_EQ(Picture().width, 720);
 }
 
 TEST_F(Display, SavePngWritesThePicture) {
@@ -169,7 +170,7 @@ TEST_F(Display, SavePngWritesThePicture) {
   Write(" ");
   const std::string path = testing::TempDir() + "display_render_test.png";
   std::string error;
-  ASSERT_TRUE(display::SavePng(path, error)) << error;
+  ASSERT_TRUE(WritePng(path, Picture(), error)) << error;
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -189,9 +190,118 @@ TEST_F(Display, SavePngWritesThePicture) {
 
 TEST_F(Display, SavePngToAnUnwritablePathSaysWhy) {
   std::string error;
-  EXPECT_FALSE(display::SavePng("/nonexistent-folder/picture.png", error));
+  EXPECT_FALSE(WritePng("/nonexistent-folder/picture.png", Picture(), error));
   EXPECT_NE(error.find("/nonexistent-folder/picture.png"), std::string::npos) << error;
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
 }  // namespace
+
+// A buffer of its own for the painter: `pad` spare pixels at the end of every row, which must
+// stay untouched.
+struct Buffer {
+  int w, h, pad;
+  std::vector<uint32_t> px;
+  Buffer(int width, int height, int padding = 0)
+      : w(width), h(height), pad(padding), px(static_cast<size_t>(width + padding) * height, 0xDEADBEEF) {}
+  uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * (w + pad) + x]; }
+  void Aim(screen::Painter& p, screen::Rect dest, const screen::Palette& palette = screen::PaletteXrgb()) {
+    p.SetTarget(px.data(), (w + pad) * 4, w, h, dest, palette);
+  }
+};
+
+TEST_F(Display, FourToThreeIsTheLargestRectangleInTheMiddle) {
+  struct Case {
+    int w, h;
+    screen::Rect want;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},   {1000, 600, {100, 0, 800, 600}}, {800, 800, {0, 100, 800, 600}},
+      {1281, 960, {0, 0, 1280, 960}}, {1, 1, {0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const screen::Rect r = screen::FitFourThree(c.w, c.h);
+    EXPECT_TRUE(r.x == c.want.x && r.y == c.want.y && r.w == c.want.w && r.h == c.want.h)
+        << c.w << "x" << c.h << ": " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
+  kortest::OpenPlayScreen();
+  SetFillStyle(SolidFill, 4);
+  Bar(0, 0, 319, 174);
+  SetFillStyle(SolidFill, 14);
+  Bar(320, 175, 639, 349);
+  Buffer b(500, 300, 7);
+  screen::Painter painter;
+  b.Aim(painter, screen::FitFourThree(500, 300));  // 400 x 300 from x 50
+  const auto& spans = painter.Paint(screen::Capture(0));
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_EQ(spans[0].first, 0);
+  EXPECT_EQ(spans[0].count, 300);
+  const screen::Image pic = Picture();
+  int wrong = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 500; ++x) {
+      // Nearest neighbour: the picture pixel under the middle of each buffer pixel.
+      const uint32_t want = x < 50 || x >= 450 ? 0 : Px(pic, (2 * (x - 50) + 1) * 640 / 800, (2 * y + 1) * 350 / 600);
+      if (b.At(x, y) != want && ++wrong < 5) ADD_FAILURE() << x << "," << y << ": 0x" << std::hex << b.At(x, y);
+    }
+    for (int x = 500; x < 507; ++x) ASSERT_EQ(b.At(x, y), 0xDEADBEEFu) << "the row's padding was written";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Display, PaintsOnlyTheRowsThatChanged) {
+  kortest::OpenPlayScreen();
+  Buffer b(640, 480);
+  screen::Painter painter;
+  b.Aim(painter, screen::Rect{0, 0, 640, 480});  // each of the 350 rows on one or two rows
+  (void)painter.Paint(screen::Capture(0));
+  EXPECT_TRUE(painter.Paint(screen::Capture(0)).empty()) << "nothing changed";
+
+  SetFillStyle(SolidFill, 12);
+  Bar(10, 100, 20, 101);  // picture rows 100 and 101
+  Bar(10, 349, 10, 349);  // and the last one
+  const auto spans = painter.Paint(screen::Capture(0));
+  ASSERT_EQ(spans.size(), 2u);
+  // Picture row y shows on the buffer rows whose middles fall in it.
+  // Buffer row y shows picture row (2y + 1) * 350 / 960: rows 137 to 139 show rows 100 and 101.
+  EXPECT_EQ(spans[0].first, 137);
+  EXPECT_EQ(spans[0].count, 3);
+  EXPECT_EQ(spans[1].first + spans[1].count, 480);
+  EXPECT_EQ(b.At(15, 139), 0xFF5555u);
+  EXPECT_EQ(b.At(15, 140), 0x000000u);
+  EXPECT_EQ(b.At(10, 479), 0xFF5555u);
+  EXPECT_EQ(b.At(11, 479), 0x000000u);
+
+  painter.Forget();
+  const auto all = painter.Paint(screen::Capture(0));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].count, 480);
+  CloseGraph();
+  const auto text = painter.Paint(screen::Capture(0));
+  ASSERT_EQ(text.size(), 1u) << "another picture size is painted whole";
+  EXPECT_EQ(text[0].count, 480);
+}
+
+TEST_F(Display, PaintsInTheBuffersOwnPixelFormat) {
+  TextBackground(4);
+  ClrScr();
+  Buffer b(72, 40);
+  screen::Painter painter;
+  b.Aim(painter, screen::Rect{0, 0, 72, 40}, screen::PaletteRgbaBytes());
+  (void)painter.Paint(screen::Capture(0));
+  uint8_t bytes[4];
+  const uint32_t pixel = b.At(1, 1);
+  std::memcpy(bytes, &pixel, 4);
+  EXPECT_EQ(bytes[0], 0xAA);  // red
+  EXPECT_EQ(bytes[1], 0x00);
+  EXPECT_EQ(bytes[2], 0x00);
+  EXPECT_EQ(bytes[3], 0xFF);  // opaque
+}
+
+TEST_F(Display, APainterWithoutABufferPaintsNothing) {
+  screen::Painter painter;
+  EXPECT_TRUE(painter.Paint(screen::Capture(0)).empty());
+}

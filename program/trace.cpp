@@ -1,5 +1,5 @@
 // trace.cpp -- writing the game state as JSON.
-#include "game/trace.h"
+#include "program/trace.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // cli.cpp -- parsing the command line with CLI11.
-#include "game/cli.h"
+#include "program/cli.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -33,7 +33,7 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-std::optional<int> Parse(int argc, const char* const* argv, Options& out) {
+std::optional<int> Parse(int argc, const char* const* argv, program::Options& out) {
   CLI::App app{"Koralimbus 2: steer the submarine, rescue the parachutists, twelve levels.",
                "koralimbus"};
   app.set_version_flag("--version", kVersion);

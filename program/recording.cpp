@@ -1,11 +1,12 @@
 // recording.cpp -- reading and writing the recording format, line by line.
-#include "game/recording.h"
+#include "program/recording.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 
 #include "platform/exit.h"
+#include "platform/keyboard.h"
 
 namespace rec {
 
@@ -16,26 +17,21 @@ struct Named {
   Key key;
 };
 
-constexpr std::array<Named, 21> kNames{{
-    {"enter", {Key::kChar, 13}},       {"esc", {Key::kChar, 27}},
-    {"space", {Key::kChar, 32}},       {"backspace", {Key::kChar, 8}},
-    {"tab", {Key::kChar, 9}},          {"up", {Key::kExtended, crt::scan::kUp}},
-    {"down", {Key::kExtended, crt::scan::kDown}},
-    {"left", {Key::kExtended, crt::scan::kLeft}},
-    {"right", {Key::kExtended, crt::scan::kRight}},
-    {"home", {Key::kExtended, crt::scan::kHome}},
-    {"end", {Key::kExtended, crt::scan::kEnd}},
-    {"pgup", {Key::kExtended, crt::scan::kPgUp}},
-    {"pgdn", {Key::kExtended, crt::scan::kPgDn}},
-    {"ins", {Key::kExtended, crt::scan::kIns}},
-    {"del", {Key::kExtended, crt::scan::kDel}},
+// Names beside the keyboard's own ("enter", "up", "f1", ...); the first name of a key is the one
+// written.
+constexpr std::array<Named, 6> kMoreNames{{
+    {"space", {Key::kChar, 32}},
     {"ctrl-break", {Key::kBreak, 0}},
     // Aliases that read naturally in hand-written files.
     {"return", {Key::kChar, 13}},      {"escape", {Key::kChar, 27}},
-    {"pageup", {Key::kExtended, crt::scan::kPgUp}},
-    {"pagedown", {Key::kExtended, crt::scan::kPgDn}},
-    {"insert", {Key::kExtended, crt::scan::kIns}},
+    {"pageup", {Key::kExtended, keyboard::scan::kPgUp}},
+    {"pagedown", {Key::kExtended, keyboard::scan::kPgDn}},
 }};
+
+Key FromKeyboard(keyboard::Key k) {
+  const keyboard::Codes c = keyboard::CodesOf(k);
+  return c.scan != 0 ? Key{Key::kExtended, c.scan} : Key{Key::kChar, c.ch};
+}
 
 std::string Lower(std::string_view s) {
   std::string r(s);
@@ -93,10 +89,26 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string_view NameOf(Key k) {
-  for (const Named& n : kNames) {
+  for (int i = 0; i < keyboard::kKeyCount; ++i) {
+    const auto key = static_cast<keyboard::Key>(i);
+    if (FromKeyboard(key) == k) return keyboard::NameOf(key);
+  }
+  for (const Named& n : kMoreNames) {
     if (n.key == k) return n.name;
   }
   return {};
+}
+
+std::optional<Key> KeyNamed(std::string_view low) {
+  for (int i = 0; i < keyboard::kKeyCount; ++i) {
+    const auto key = static_cast<keyboard::Key>(i);
+    if (keyboard::NameOf(key) == low) return FromKeyboard(key);
+  }
+  for (const Named& n : kMoreNames) {
+    if (n.name == low) return n.key;
+  }
+  if (low == "insert") return Key{Key::kExtended, keyboard::scan::kIns};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -108,13 +120,12 @@ std::optional<Key> ParseKey(std::string_view token) {
     return std::nullopt;
   }
   const std::string low = Lower(token);
-  for (const Named& n : kNames) {
-    if (n.name == low) return n.key;
-  }
+  if (const auto named = KeyNamed(low)) return named;
+  // f1 .. f10, also written with a leading zero (f01).
   if (low.size() >= 2 && low.size() <= 3 && low[0] == 'f') {
     unsigned n = 0;
     if (ParseNumber(std::string_view(low).substr(1), n) && n >= 1 && n <= 10) {
-      return Key{Key::kExtended, static_cast<uint8_t>(crt::scan::kF1 + n - 1)};
+      return Key{Key::kExtended, static_cast<uint8_t>(keyboard::scan::kF1 + n - 1)};
     }
     return std::nullopt;
   }
@@ -183,8 +194,6 @@ std::string FormatChars(const std::vector<uint8_t>& chars) {
       const std::string_view name = NameOf(k);
       if (!name.empty()) {
         add(name);
-      } else if (k.code >= crt::scan::kF1 && k.code <= crt::scan::kF10) {
-        add(Prefixed("f", k.code - crt::scan::kF1 + 1));
       } else {
         add(Prefixed("ext:", k.code));
       }
@@ -222,13 +231,13 @@ std::string FormatLine(uint64_t frame, const std::optional<crt::TimeOfDay>& time
 void Deliver(const Key& k) {
   switch (k.kind) {
     case Key::kChar:
-      crt::PushChar(k.code);
+      keyboard::PushChar(k.code);
       break;
     case Key::kExtended:
-      crt::PushExtended(k.code);
+      keyboard::PushExtended(k.code);
       break;
     case Key::kBreak:
-      crt::SignalBreak();
+      keyboard::Break();
       break;
   }
 }

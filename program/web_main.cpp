@@ -4,26 +4,15 @@
 #include <exception>
 #include <string>
 
-#include "game/game.h"
 #include "platform/crt.h"
 #include "platform/exit.h"
+#include "platform/screen.h"
 #include "platform/web/web_host.h"
+#include "program/run.h"
 
 EM_JS(void, WebProgramEnded, (int code, const char* message), {
   if (Module.koralimbusEnded) Module.koralimbusEnded(code, UTF8ToString(message));
 });
-
-// Keys from the page's events, already turned into the codes the desktop host gives.
-extern "C" {
-EMSCRIPTEN_KEEPALIVE void koralimbus_key(int ch, int scan) {
-  if (ch != 0) {
-    crt::PushChar(static_cast<uint8_t>(ch));
-  } else {
-    crt::PushExtended(static_cast<uint8_t>(scan));
-  }
-}
-EMSCRIPTEN_KEEPALIVE void koralimbus_break() { crt::SignalBreak(); }
-}
 
 int main() {
   static WebHost host;
@@ -31,16 +20,16 @@ int main() {
   int code = exitcode::kQuit;
   std::string message;
   try {
-    game::RunProgram();
-  } catch (const ProgramExit& e) {
-    code = e.code;
+    code = program::Run(program::Options{}, nullptr);
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
     message = "unexpected error";
   }
   NoSound();
-  host.Present();  // the last screen stays on the canvas
+  // The last screen stays on the canvas.
+  host.Present(screen::Capture(host.Micros() / 1000));
+  host.Show();
   WebProgramEnded(code, message.c_str());
   return code;
 }

@@ -1,4 +1,4 @@
-// png.cpp -- the current picture written as a PNG file (desktop builds; the page has none).
+// png_file.cpp -- a picture written as a PNG file with libpng (desktop builds; the page has none).
 #include <png.h>
 
 #include <cerrno>
@@ -6,13 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/png_file.h"
 
-namespace display {
-
-bool SavePng(const std::string& path, std::string& error) {
-  Picture pic;
-  Render(pic, 0);
+bool WritePng(const std::string& path, const screen::Image& pic, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot write " + path + ": " + std::strerror(errno);
@@ -56,5 +52,3 @@ bool SavePng(const std::string& path, std::string& error) {
   }
   return true;
 }
-
-}  // namespace display

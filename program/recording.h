@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/time_of_day.h"
 
 namespace rec {
 

@@ -1,11 +1,11 @@
-// cli.h -- the command line of the program: options that change how it runs, never the game.
+// options.h -- how the program runs: the tools around the game and the window, never the rules.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace program {
 
 struct Options {
   bool headless = false;         // no window, no sound, virtual clock, as fast as the machine runs
@@ -24,9 +24,4 @@ struct Options {
   bool mute = false;
 };
 
-// Fills `out` from the arguments. Returns nothing when the program should run, or the exit code
-// to end with at once (0 after --help and --version, exitcode::kUsage after an error, with its
-// message already printed).
-std::optional<int> Parse(int argc, const char* const* argv, Options& out);
-
-}  // namespace cli
+}  // namespace program

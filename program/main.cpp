@@ -1,4 +1,4 @@
-// main.cpp -- the program's entry: options, the host, the drivers folder, then the game.
+// main.cpp -- the desktop program's entry: options, the host, the drivers folder, then the game.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -8,17 +8,13 @@
 #include <string>
 #include <system_error>
 
-#include "game/cli.h"
-#include "game/session.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
-
-#if defined(KORALIMBUS_HAVE_SDL) && __has_include("platform/sdl/sdl_host.h")
-#include "platform/sdl/sdl_host.h"
-#define KORALIMBUS_WINDOW 1
-#endif
+#include "program/cli.h"
+#include "program/hosts.h"
+#include "program/run.h"
 
 namespace {
 
@@ -43,7 +39,7 @@ void FindDrivers(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cli::Options options;
+  program::Options options;
   if (auto code = cli::Parse(argc, argv, options)) {
     // --help and --version succeed only if what they print arrives.
     if (*code == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
@@ -57,38 +53,21 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   FindDrivers(argc > 0 ? argv[0] : "koralimbus");
 
-  HeadlessHost* headless = nullptr;
-#ifdef KORALIMBUS_WINDOW
+  HeadlessHost headless;
   std::unique_ptr<Host> window;
-#endif
   if (options.headless) {
-    SetHost(nullptr);
-    headless = &headless::DefaultHost();
+    SetHost(&headless);
   } else {
-#ifdef KORALIMBUS_WINDOW
-    SdlOptions sdl;
-    sdl.scale = options.scale;
-    sdl.width = options.width;
-    sdl.height = options.height;
-    sdl.fullscreen = options.fullscreen;
-    sdl.mute = options.mute;
-    const std::string shotDir = options.shotDir;
-    sdl.onScreenshot = [shotDir] { session::SaveNumberedShot(shotDir); };
     std::string error;
-    window = CreateSdlHost(sdl, error);
+    window = program::OpenWindowHost(options, error);
     if (!window) {
-      std::fprintf(stderr, "koralimbus: cannot open a window (%s); run with --headless\n",
-                   error.c_str());
+      std::fprintf(stderr, "koralimbus: cannot open a window (%s); run with --headless\n", error.c_str());
       return exitcode::kNoDisplay;
     }
     SetHost(window.get());
-#else
-    std::fprintf(stderr, "koralimbus: this build has no window; run with --headless\n");
-    return exitcode::kNoDisplay;
-#endif
   }
 
-  const int code = session::Run(options, headless);
+  const int code = program::Run(options, options.headless ? &headless : nullptr);
   std::fflush(stdout);
   SetHost(nullptr);  // the window goes before the services it talks to
   return code;

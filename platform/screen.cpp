@@ -1,0 +1,223 @@
+// screen.cpp -- what the monitor shows, and painting it into a host's buffer.
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/textfont.h"
+
+namespace screen {
+
+const std::array<uint32_t, 16> kColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+Palette MakePalette(uint32_t (*pack)(uint32_t rgb, void* context), void* context) {
+  Palette p{};
+  for (size_t i = 0; i < p.size(); ++i) p[i] = pack(kColours[i], context);
+  return p;
+}
+
+Palette PaletteXrgb() { return kColours; }
+
+Palette PaletteRgbaBytes() {
+  return MakePalette(
+      [](uint32_t rgb, void*) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                  static_cast<uint8_t>(rgb), 0xFF};
+        uint32_t pixel;
+        std::memcpy(&pixel, bytes, sizeof pixel);
+        return pixel;
+      },
+      nullptr);
+}
+
+namespace {
+
+constexpr int kCellWidth = textfont::kWidth;
+constexpr int kCellHeight = textfont::kHeight;
+static_assert(crt::kColumns * kCellWidth == kTextWidth && crt::kRows * kCellHeight == kTextHeight);
+
+// The text screen drawn as colour indices, redrawn only when what it shows has changed.
+struct TextImage {
+  bool valid = false;
+  crt::Cell cells[crt::kColumns * crt::kRows];
+  bool blinkOn = false, cursorOn = false;
+  int cursorColumn = 0, cursorRow = 0;
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kTextWidth) * kTextHeight);
+
+  const uint8_t* Update(uint64_t millis) {
+    const crt::Cell* now = crt::Cells();
+    bool anyBlink = false;
+    for (int i = 0; i < crt::kColumns * crt::kRows && !anyBlink; ++i) anyBlink = (now[i].attr & 0x80) != 0;
+    // A blink phase matters only where something blinks.
+    const bool blink = anyBlink && millis % kBlinkPeriodMs < kBlinkPeriodMs / 2;
+    const bool cursor = crt::WaitingForInput() && millis % kCursorPeriodMs < kCursorPeriodMs / 2;
+    const int column = crt::CursorColumn(), row = crt::CursorRow();
+    if (valid && blink == blinkOn && cursor == cursorOn && (!cursor || (column == cursorColumn && row == cursorRow)) &&
+        std::memcmp(cells, now, sizeof cells) == 0) {
+      return pixels.data();
+    }
+    valid = true;
+    std::memcpy(cells, now, sizeof cells);
+    blinkOn = blink;
+    cursorOn = cursor;
+    cursorColumn = column;
+    cursorRow = row;
+    for (int r = 0; r < crt::kRows; ++r) {
+      for (int c = 0; c < crt::kColumns; ++c) {
+        const crt::Cell cell = cells[r * crt::kColumns + c];
+        const auto fg = static_cast<uint8_t>(cell.attr & 0x0F);
+        const auto bg = static_cast<uint8_t>((cell.attr >> 4) & 0x07);
+        const bool hidden = (cell.attr & 0x80) != 0 && !blinkOn;
+        const bool cursorHere = cursorOn && c + 1 == cursorColumn && r + 1 == cursorRow;
+        for (int y = 0; y < kCellHeight; ++y) {
+          uint16_t bits = hidden ? 0 : textfont::Row(cell.ch, y);
+          if (cursorHere && y >= kCellHeight - 2) bits = 0x1FF;  // an underline cursor
+          uint8_t* px = &pixels[static_cast<size_t>(r * kCellHeight + y) * kTextWidth +
+                                static_cast<size_t>(c * kCellWidth)];
+          for (int x = 0; x < kCellWidth; ++x) px[x] = (bits >> (kCellWidth - 1 - x)) & 1 ? fg : bg;
+        }
+      }
+    }
+    return pixels.data();
+  }
+};
+
+TextImage& Text() {
+  static TextImage image;
+  return image;
+}
+
+// Rows of a mode without pages.
+const uint8_t* BlackRow() {
+  static const std::vector<uint8_t> row(4096, 0);
+  return row.data();
+}
+
+}  // namespace
+
+const uint8_t* Screen::Row(int y) const {
+  return pixels_ != nullptr ? pixels_ + static_cast<size_t>(y) * static_cast<size_t>(width_) : BlackRow();
+}
+
+const Screen& Capture(uint64_t millis) {
+  static Screen s;
+  if (gfx::Active() && gfx::Width() > 0 && gfx::Height() > 0) {
+    s.text_ = false;
+    s.width_ = gfx::Width();
+    s.height_ = gfx::Height();
+    s.pixels_ = gfx::PagePixels(gfx::VisualPage());
+  } else {
+    s.text_ = true;
+    s.width_ = kTextWidth;
+    s.height_ = kTextHeight;
+    s.pixels_ = Text().Update(millis);
+  }
+  return s;
+}
+
+Rect FitFourThree(int w, int h) {
+  Rect r{0, 0, w, h};
+  if (static_cast<int64_t>(w) * 3 > static_cast<int64_t>(h) * 4) {
+    r.w = static_cast<int>(static_cast<int64_t>(h) * 4 / 3);
+    r.x = (w - r.w) / 2;
+  } else {
+    r.h = static_cast<int>(static_cast<int64_t>(w) * 3 / 4);
+    r.y = (h - r.h) / 2;
+  }
+  return r;
+}
+
+void Painter::SetTarget(void* pixels, int pitch, int w, int h, Rect dest, const Palette& palette) {
+  pixels_ = static_cast<uint8_t*>(pixels);
+  pitch_ = pitch;
+  w_ = w;
+  h_ = h;
+  // Whatever part of dest lies outside the buffer is not painted.
+  dest.w = std::max(0, std::min(dest.w, w - dest.x));
+  dest.h = std::max(0, std::min(dest.h, h - dest.y));
+  dest_ = dest;
+  palette_ = palette;
+  laidW_ = laidH_ = 0;
+  whole_ = true;
+}
+
+uint32_t* Painter::BufferRow(int y) const {
+  return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_);
+}
+
+// Which picture column and row each pixel of dest shows: the one under the pixel's middle.
+void Painter::Layout(int pictureWidth, int pictureHeight) {
+  laidW_ = pictureWidth;
+  laidH_ = pictureHeight;
+  const auto sample = [](int i, int from, int to) {
+    return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * from / (2 * static_cast<int64_t>(to)));
+  };
+  columns_.resize(static_cast<size_t>(dest_.w));
+  for (int x = 0; x < dest_.w; ++x) columns_[static_cast<size_t>(x)] = sample(x, pictureWidth, dest_.w);
+  // Picture row y fills dest rows firstRow_[y] .. firstRow_[y + 1] - 1 (none when it is skipped).
+  firstRow_.assign(static_cast<size_t>(pictureHeight) + 1, dest_.h);
+  for (int y = dest_.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(sample(y, pictureHeight, dest_.h))] = y;
+  for (int y = pictureHeight - 1; y >= 0; --y) {
+    firstRow_[static_cast<size_t>(y)] = std::min(firstRow_[static_cast<size_t>(y)], firstRow_[static_cast<size_t>(y) + 1]);
+  }
+}
+
+const std::vector<RowSpan>& Painter::Paint(const Screen& s) {
+  spans_.clear();
+  if (pixels_ == nullptr) return spans_;
+  const int sw = s.Width(), sh = s.Height();
+  const auto rowBytes = static_cast<size_t>(sw);
+  if (sw != laidW_ || sh != laidH_) {
+    Layout(sw, sh);
+    whole_ = true;
+  }
+  const bool whole = whole_;
+  whole_ = false;
+  if (whole) {
+    shown_.assign(rowBytes * static_cast<size_t>(sh), 0);
+    for (int y = 0; y < h_; ++y) std::fill_n(BufferRow(y), w_, palette_[0]);  // the black bars
+  }
+  const size_t destBytes = static_cast<size_t>(dest_.w) * sizeof(uint32_t);
+  for (int y = 0; y < sh; ++y) {
+    const uint8_t* src = s.Row(y);
+    uint8_t* seen = &shown_[static_cast<size_t>(y) * rowBytes];
+    if (!whole && std::memcmp(seen, src, rowBytes) == 0) continue;
+    std::memcpy(seen, src, rowBytes);
+    const int top = firstRow_[static_cast<size_t>(y)], bottom = firstRow_[static_cast<size_t>(y) + 1];
+    if (top == bottom) continue;
+    uint32_t* out = BufferRow(dest_.y + top) + dest_.x;
+    for (size_t x = 0; x < columns_.size(); ++x) out[x] = palette_[src[columns_[x]] & 0x0F];
+    for (int r = top + 1; r < bottom; ++r) std::memcpy(BufferRow(dest_.y + r) + dest_.x, out, destBytes);
+    if (!spans_.empty() && spans_.back().first + spans_.back().count == dest_.y + top) {
+      spans_.back().count += bottom - top;
+    } else {
+      spans_.push_back(RowSpan{dest_.y + top, bottom - top});
+    }
+  }
+  if (whole) {
+    spans_.clear();
+    spans_.push_back(RowSpan{0, h_});
+  }
+  return spans_;
+}
+
+Image Snapshot(const Screen& s) { return Snapshot(s, s.Width(), s.Height()); }
+
+Image Snapshot(const Screen& s, int w, int h) {
+  Image image;
+  image.width = w;
+  image.height = h;
+  image.rgb.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  Painter painter;
+  painter.SetTarget(image.rgb.data(), w * 4, w, h, Rect{0, 0, w, h}, PaletteXrgb());
+  painter.Paint(s);
+  return image;
+}
+
+}  // namespace screen

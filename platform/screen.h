@@ -1,0 +1,113 @@
+// screen.h -- what the monitor shows, and the one place it becomes pixels of a host's buffer.
+//
+//   visual page of the graphics mode (colour indices 0..15) ------------------+
+//                                                                              +--> Screen: rows of
+//   text cells (CP437 + attribute) --9 x 16 font, blink phase, cursor--------+     colour indices
+//                                                                                     |
+//   Painter: rows changed since its last paint --nearest neighbour, into dest--> palette --> buffer
+//
+// The services make the Screen where they hand a host control (Delay, the key waits,
+// KeyPressed) and give it to Host::Present. A host keeps one Painter per buffer it shows; the
+// painter remembers what it painted there, so that each present touches only the rows that
+// changed. Every mode fills a 4:3 rectangle, as it did on a 4:3 monitor (FitFourThree).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace screen {
+
+// The 16 colours of EGA and VGA as 0xRRGGBB; index 0 is black.
+extern const std::array<uint32_t, 16> kColours;
+
+// The 16 colours as a buffer stores them.
+using Palette = std::array<uint32_t, 16>;
+// 0xRRGGBB turned into the buffer's format by `pack`, e.g. a window system's colour mapping.
+Palette MakePalette(uint32_t (*pack)(uint32_t rgb, void* context), void* context);
+// Common layouts of 32-bit pixels.
+Palette PaletteXrgb();                 // 0x00RRGGBB: most window surfaces, and pictures for files
+Palette PaletteRgbaBytes();            // bytes R, G, B, 255 in memory: a browser's ImageData
+
+// The text screen in pixels: 80 x 25 cells of 9 x 16.
+constexpr int kTextWidth = 720;
+constexpr int kTextHeight = 400;
+// Blinking cells show their character for the first half of each period; the cursor, drawn while
+// the program waits for a key, likewise at twice the rate.
+constexpr uint64_t kBlinkPeriodMs = 500;
+constexpr uint64_t kCursorPeriodMs = 250;
+
+// What the monitor shows at one moment, as rows of colour indices.
+class Screen {
+ public:
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsText() const { return text_; }
+  // Row y (0 .. Height() - 1): Width() colour indices 0..15.
+  const uint8_t* Row(int y) const;
+
+ private:
+  friend const Screen& Capture(uint64_t millis);
+  bool text_ = true;
+  int width_ = kTextWidth;
+  int height_ = kTextHeight;
+  const uint8_t* pixels_ = nullptr;  // nullptr: all black (a mode without pages)
+};
+
+// What the monitor shows now, `millis` into the run (which sets the blink phases). Called by
+// the services before they hand a host control, and by the program for pictures. The Screen
+// stays valid and unchanged until the program draws or writes again.
+const Screen& Capture(uint64_t millis);
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// The largest 4:3 rectangle in the middle of a w x h buffer.
+Rect FitFourThree(int w, int h);
+
+// Buffer rows first .. first + count - 1 were painted.
+struct RowSpan {
+  int first, count;
+};
+
+// A buffer of 32-bit pixels that a host shows, and the memory of what was painted into it.
+class Painter {
+ public:
+  // Where pictures go: `pixels`, `pitch` bytes from one row to the next, w x h pixels; the
+  // picture fills `dest`, nearest neighbour (each buffer pixel shows the picture pixel under its
+  // middle), the rest is black. The next Paint paints everything.
+  void SetTarget(void* pixels, int pitch, int w, int h, Rect dest, const Palette& palette);
+  // Paints what of `s` differs from what the buffer shows: everything after SetTarget, Forget or
+  // a change of picture size; else the picture rows that changed. Returns the buffer rows
+  // written, top to bottom; none when nothing changed or there is no buffer.
+  const std::vector<RowSpan>& Paint(const Screen& s);
+  // The buffer's contents were lost (a window exposed): paint everything next time.
+  void Forget() { whole_ = true; }
+  bool HasTarget() const { return pixels_ != nullptr; }
+  Rect Dest() const { return dest_; }
+
+ private:
+  void Layout(int pictureWidth, int pictureHeight);
+  uint32_t* BufferRow(int y) const;
+
+  uint8_t* pixels_ = nullptr;
+  int pitch_ = 0, w_ = 0, h_ = 0;
+  Rect dest_{};
+  Palette palette_{};
+  bool whole_ = true;
+  int laidW_ = 0, laidH_ = 0;       // the picture size the maps below are for
+  std::vector<int> columns_;        // picture column of each column of dest
+  std::vector<int> firstRow_;       // first dest row showing each picture row; one more at the end
+  std::vector<uint8_t> shown_;      // the picture as last painted
+  std::vector<RowSpan> spans_;
+};
+
+// The picture at its own size (or stretched to w x h, nearest neighbour), 0xRRGGBB, for files
+// and tests.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+};
+Image Snapshot(const Screen& s);
+Image Snapshot(const Screen& s, int w, int h);
+
+}  // namespace screen

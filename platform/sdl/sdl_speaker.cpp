@@ -1,0 +1,45 @@
+// sdl_speaker.cpp -- the PC speaker on SDL audio: a square wave, silent without a device.
+#include "platform/sdl/sdl_speaker.h"
+
+#include <algorithm>
+
+namespace sdlhost {
+
+Speaker::Speaker(bool mute) {
+  if (mute || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 256;  // about 5 ms: the tone is looked at that often
+  want.callback = &Speaker::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  wave_ = std::make_unique<SquareWave>(have.freq);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+Speaker::~Speaker() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void SDLCALL Speaker::Callback(void* self, Uint8* stream, int len) {
+  auto* speaker = static_cast<Speaker*>(self);
+  auto* out = reinterpret_cast<float*>(stream);
+  const size_t n = static_cast<size_t>(len) / sizeof(float);
+  if (speaker->wave_) {
+    speaker->wave_->Fill(out, n);
+  } else {
+    std::fill(out, out + n, 0.0f);
+  }
+}
+
+}  // namespace sdlhost

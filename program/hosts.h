@@ -1,0 +1,16 @@
+// hosts.h -- the window host of this build, for the desktop entry to choose when it starts.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "program/options.h"
+
+namespace program {
+
+// A host with a window, sized and set up as the options say; null with a one-line reason in
+// `error` when none can be opened. The build links one implementation: hosts_sdl.cpp, or
+// hosts_none.cpp in a build without a window.
+std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error);
+
+}  // namespace program

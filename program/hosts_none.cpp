@@ -1,0 +1,11 @@
+// hosts_none.cpp -- a build without a window host: only --headless runs.
+#include "program/hosts.h"
+
+namespace program {
+
+std::unique_ptr<Host> OpenWindowHost(const Options&, std::string& error) {
+  error = "this build has no window";
+  return nullptr;
+}
+
+}  // namespace program

@@ -1,0 +1,47 @@
+// recorder.cpp -- the keys and clock readings of a run, written as a recording that replays it.
+#include "program/recorder.h"
+
+#include "platform/exit.h"
+#include "program/recording.h"
+
+namespace program {
+
+void Recorder::Start() { out_.WriteLine("# koralimbus recording: FRAME [time=HH:MM:SS.hh] [KEY ...]"); }
+
+// The text title reads its line without showing the keys to the observer; that it was left
+// means an Enter was read there, so the recording gives one first.
+void Recorder::WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameKeys, bool ctrlBreak) {
+  std::vector<uint8_t> chars;
+  chars.reserve(titleKeys_.size() + 2);
+  if (played > 0 || !titleKeys_.empty()) chars.push_back(13);
+  for (const uint8_t ch : titleKeys_) chars.push_back(ch);
+  // An extended key that left the graphics title has its scan code read by the first frame:
+  // it is written whole on the title's line, and the bytes queued stay the same.
+  if (!chars.empty() && chars.back() == 0 && firstFrameKeys != nullptr && !firstFrameKeys->empty()) {
+    chars.push_back(firstFrameKeys->front());
+    firstFrameKeys->erase(firstFrameKeys->begin());
+  }
+  out_.WriteLine(rec::FormatLine(0, std::nullopt, chars, ctrlBreak));
+  frameZeroWritten_ = true;
+}
+
+void Recorder::Frame(uint64_t frame, const std::optional<crt::TimeOfDay>& time, std::vector<uint8_t> keys) {
+  if (!frameZeroWritten_) WriteFrameZero(frame, &keys, false);
+  out_.WriteLine(rec::FormatLine(frame, time, keys));
+}
+
+void Recorder::Finish(const End& end) {
+  const bool ctrlBreak = end.code == exitcode::kBreak;
+  if (!frameZeroWritten_) WriteFrameZero(end.played, nullptr, ctrlBreak && end.played == 0);
+  if (end.played == 0) return;
+  if (end.inKeyboardStep) {
+    // Ended inside the keyboard step: its line was not written yet.
+    out_.WriteLine(rec::FormatLine(end.played, end.time, end.stepKeys, ctrlBreak));
+    return;
+  }
+  std::vector<uint8_t> later = laterKeys_;
+  if (end.lossScreenLeft) later.push_back(13);
+  if (!later.empty() || ctrlBreak) out_.WriteLine(rec::FormatLine(end.played + 1, std::nullopt, later, ctrlBreak));
+}
+
+}  // namespace program

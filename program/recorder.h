@@ -1,0 +1,47 @@
+// recorder.h -- the keys and clock readings of a run, written as a recording that replays it.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/time_of_day.h"
+#include "program/outputs.h"
+
+namespace program {
+
+// Writes one line per frame of play as the frame's keyboard step ends, and at the end of the run
+// what the run left unsaid. The run tells it what ReadKey returned and where.
+class Recorder {
+ public:
+  explicit Recorder(OutputFile& out) : out_(out) {}
+
+  void Start();  // the comment line that opens a recording
+  // ReadKey returned `ch` outside play's keyboard steps: before play (the titles) or after it.
+  void KeyBeforePlay(uint8_t ch) { titleKeys_.push_back(ch); }
+  void KeyAfterPlay(uint8_t ch) { laterKeys_.push_back(ch); }
+  // Frame `frame`'s keyboard step read `keys`; `time` is what its reseeding read.
+  void Frame(uint64_t frame, const std::optional<crt::TimeOfDay>& time, std::vector<uint8_t> keys);
+
+  // How the run ended, for Finish.
+  struct End {
+    int code;
+    uint64_t played;                  // frames of play
+    bool inKeyboardStep;              // ended inside frame `played`'s keyboard step
+    std::vector<uint8_t> stepKeys;    // ... having read these
+    std::optional<crt::TimeOfDay> time;  // what frame `played` read
+    bool lossScreenLeft;              // Enter left the loss screen
+  };
+  // What the run left unsaid: the titles' line if play never began, the keyboard step the run
+  // ended in, the Enter that left the loss screen, a Ctrl-Break.
+  void Finish(const End& end);
+
+ private:
+  void WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameKeys, bool ctrlBreak);
+
+  OutputFile& out_;
+  std::vector<uint8_t> titleKeys_;
+  std::vector<uint8_t> laterKeys_;
+  bool frameZeroWritten_ = false;
+};
+
+}  // namespace program
