@@ -23,7 +23,7 @@ void Paint(benchmark::State& state, bool whole, Change change) {
   for (auto _ : state) {
     change();
     if (whole) painter.Forget();
-    benchmark::DoNotOptimize(painter.Paint(screen::Capture(ms += 16)).data());
+    benchmark::DoNotOptimize(painter.Paint(crt::ScreenNow(ms += 16)).data());
     benchmark::ClobberMemory();
   }
 }

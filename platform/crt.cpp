@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint8_t kStartAttr = 0x07;  // light grey on black
+static_assert(crt::kColumns == screen::kTextColumns && crt::kRows == screen::kTextRows);
 
 struct Console {
   crt::Cell cells[crt::kColumns * crt::kRows];
@@ -61,7 +62,7 @@ void CheckBreak() {
 // The services hand the host what the monitor shows each time they hand it control.
 Host& Show() {
   Host& host = CurrentHost();
-  host.Present(screen::Capture(host.Micros() / 1000));
+  host.Present(crt::ScreenNow(host.Micros() / 1000));
   return host;
 }
 
@@ -252,6 +253,12 @@ void Halt(int code) { throw ProgramExit{code}; }
 namespace crt {
 
 const Cell* Cells() { return Con().cells; }
+
+const screen::Screen& ScreenNow(uint64_t millis) {
+  static_assert(sizeof(Cell) == 2, "cells are laid out as the adapter's text memory");
+  const Console& c = Con();
+  return screen::Capture({reinterpret_cast<const uint8_t*>(c.cells), c.column, c.row, c.waiting}, millis);
+}
 int CursorColumn() { return Con().column; }
 int CursorRow() { return Con().row; }
 uint8_t TextAttr() { return Con().attr; }

@@ -6,6 +6,10 @@
 
 #include "platform/time_of_day.h"
 
+namespace screen {
+class Screen;
+}
+
 // Text screen: 80 x 25 cells, (column, row) counted from 1.
 void ClrScr();
 void GotoXY(int column, int row);   // a position off the screen is ignored
@@ -47,6 +51,10 @@ int CursorColumn();                 // 1-based
 int CursorRow();
 uint8_t TextAttr();
 bool WaitingForInput();             // ReadLn or ReadKey is waiting (the cursor blinks)
+
+// What the monitor shows now, `millis` into the run: the visual graphics page, or this text
+// screen. What the services hand the host, and what pictures are made of.
+const screen::Screen& ScreenNow(uint64_t millis);
 
 // The tone the speaker is sounding now, in Hz; 0 when silent.
 unsigned CurrentTone();

@@ -13,6 +13,7 @@
 #include "platform/crt.h"
 #include "platform/graph_internal.h"
 #include "platform/raster.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ void SelectActive(int page) {
                               g.mode.height};
 }
 
+// The adapter shows the visual page.
+void ShowVisual() {
+  const GraphState& g = G();
+  screen::ShowGraphicsPage(g.pages[static_cast<size_t>(g.visualPage)].data(), g.mode.width, g.mode.height);
+}
+
 // What InitGraph and SetGraphMode leave: cleared pages, drawing on the page shown, default state.
 void OpenMode(const ModeInfo& mode) {
   GraphState& g = G();
@@ -152,6 +159,7 @@ void OpenMode(const ModeInfo& mode) {
                  std::vector<uint8_t>(static_cast<size_t>(mode.width) * mode.height, 0));
   g.open = true;
   g.visualPage = 0;
+  ShowVisual();
   SelectActive(0);
   g.colour = 15;
   g.fillPattern = SolidFill;
@@ -200,6 +208,7 @@ void CloseGraph() {
   g.pages.clear();
   g.surface = raster::Surface{};
   g.activePage = g.visualPage = 0;
+  screen::ShowTextScreen();
 }
 
 void SetActivePage(uint16_t page) {
@@ -209,7 +218,10 @@ void SetActivePage(uint16_t page) {
 
 void SetVisualPage(uint16_t page) {
   gfx_internal::RequireGraphics();
-  if (page < G().pages.size()) G().visualPage = page;
+  if (page < G().pages.size()) {
+    G().visualPage = page;
+    ShowVisual();
+  }
 }
 
 void SetColor(uint16_t color) {
@@ -290,6 +302,7 @@ void Reset() {
   std::string root = std::move(g.root);
   g = GraphState{};
   g.root = std::move(root);
+  screen::ShowTextScreen();
   gfx_internal::ForgetFonts();
 }
 

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
 #include "platform/textfont.h"
 
 namespace screen {
@@ -40,43 +38,54 @@ namespace {
 
 constexpr int kCellWidth = textfont::kWidth;
 constexpr int kCellHeight = textfont::kHeight;
-static_assert(crt::kColumns * kCellWidth == kTextWidth && crt::kRows * kCellHeight == kTextHeight);
+constexpr int kCells = kTextColumns * kTextRows;
+static_assert(kTextColumns * kCellWidth == kTextWidth && kTextRows * kCellHeight == kTextHeight);
+
+// What the adapter was last told to show.
+struct Adapter {
+  bool graphics = false;
+  const uint8_t* page = nullptr;
+  int width = 0, height = 0;
+};
+Adapter& Shown() {
+  static Adapter adapter;
+  return adapter;
+}
 
 // The text screen drawn as colour indices, redrawn only when what it shows has changed.
 struct TextImage {
   bool valid = false;
-  crt::Cell cells[crt::kColumns * crt::kRows];
+  uint8_t cells[2 * kCells];
   bool blinkOn = false, cursorOn = false;
   int cursorColumn = 0, cursorRow = 0;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kTextWidth) * kTextHeight);
 
-  const uint8_t* Update(uint64_t millis) {
-    const crt::Cell* now = crt::Cells();
+  const uint8_t* Update(const TextMemory& text, uint64_t millis) {
     bool anyBlink = false;
-    for (int i = 0; i < crt::kColumns * crt::kRows && !anyBlink; ++i) anyBlink = (now[i].attr & 0x80) != 0;
+    for (int i = 0; i < kCells && !anyBlink; ++i) anyBlink = (text.cells[2 * i + 1] & 0x80) != 0;
     // A blink phase matters only where something blinks.
     const bool blink = anyBlink && millis % kBlinkPeriodMs < kBlinkPeriodMs / 2;
-    const bool cursor = crt::WaitingForInput() && millis % kCursorPeriodMs < kCursorPeriodMs / 2;
-    const int column = crt::CursorColumn(), row = crt::CursorRow();
+    const bool cursor = text.cursorShown && millis % kCursorPeriodMs < kCursorPeriodMs / 2;
+    const int column = text.cursorColumn, row = text.cursorRow;
     if (valid && blink == blinkOn && cursor == cursorOn && (!cursor || (column == cursorColumn && row == cursorRow)) &&
-        std::memcmp(cells, now, sizeof cells) == 0) {
+        std::memcmp(cells, text.cells, sizeof cells) == 0) {
       return pixels.data();
     }
     valid = true;
-    std::memcpy(cells, now, sizeof cells);
+    std::memcpy(cells, text.cells, sizeof cells);
     blinkOn = blink;
     cursorOn = cursor;
     cursorColumn = column;
     cursorRow = row;
-    for (int r = 0; r < crt::kRows; ++r) {
-      for (int c = 0; c < crt::kColumns; ++c) {
-        const crt::Cell cell = cells[r * crt::kColumns + c];
-        const auto fg = static_cast<uint8_t>(cell.attr & 0x0F);
-        const auto bg = static_cast<uint8_t>((cell.attr >> 4) & 0x07);
-        const bool hidden = (cell.attr & 0x80) != 0 && !blinkOn;
+    for (int r = 0; r < kTextRows; ++r) {
+      for (int c = 0; c < kTextColumns; ++c) {
+        const uint8_t ch = cells[2 * (r * kTextColumns + c)], attr = cells[2 * (r * kTextColumns + c) + 1];
+        const auto fg = static_cast<uint8_t>(attr & 0x0F);
+        const auto bg = static_cast<uint8_t>((attr >> 4) & 0x07);
+        const bool hidden = (attr & 0x80) != 0 && !blinkOn;
         const bool cursorHere = cursorOn && c + 1 == cursorColumn && r + 1 == cursorRow;
         for (int y = 0; y < kCellHeight; ++y) {
-          uint16_t bits = hidden ? 0 : textfont::Row(cell.ch, y);
+          uint16_t bits = hidden ? 0 : textfont::Row(ch, y);
           if (cursorHere && y >= kCellHeight - 2) bits = 0x1FF;  // an underline cursor
           uint8_t* px = &pixels[static_cast<size_t>(r * kCellHeight + y) * kTextWidth +
                                 static_cast<size_t>(c * kCellWidth)];
@@ -105,18 +114,25 @@ const uint8_t* Screen::Row(int y) const {
   return pixels_ != nullptr ? pixels_ + static_cast<size_t>(y) * static_cast<size_t>(width_) : BlackRow();
 }
 
-const Screen& Capture(uint64_t millis) {
+void ShowGraphicsPage(const uint8_t* page, int width, int height) {
+  Shown() = Adapter{true, page, width, height};
+}
+
+void ShowTextScreen() { Shown() = Adapter{}; }
+
+const Screen& Capture(const TextMemory& text, uint64_t millis) {
   static Screen s;
-  if (gfx::Active() && gfx::Width() > 0 && gfx::Height() > 0) {
+  const Adapter& a = Shown();
+  if (a.graphics && a.width > 0 && a.height > 0) {
     s.text_ = false;
-    s.width_ = gfx::Width();
-    s.height_ = gfx::Height();
-    s.pixels_ = gfx::PagePixels(gfx::VisualPage());
+    s.width_ = a.width;
+    s.height_ = a.height;
+    s.pixels_ = a.page;
   } else {
     s.text_ = true;
     s.width_ = kTextWidth;
     s.height_ = kTextHeight;
-    s.pixels_ = Text().Update(millis);
+    s.pixels_ = Text().Update(text, millis);
   }
   return s;
 }

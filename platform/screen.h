@@ -6,10 +6,12 @@
 //                                                                                     |
 //   Painter: rows changed since its last paint --nearest neighbour, into dest--> palette --> buffer
 //
-// The services make the Screen where they hand a host control (Delay, the key waits,
-// KeyPressed) and give it to Host::Present. A host keeps one Painter per buffer it shows; the
-// painter remembers what it painted there, so that each present touches only the rows that
-// changed. Every mode fills a 4:3 rectangle, as it did on a 4:3 monitor (FitFourThree).
+// Like the adapter of the PC, the screen is told what to show: the graphics services set the
+// visual page as modes and pages change (ShowGraphicsPage, ShowTextScreen), and the console
+// services, where they hand a host control (Delay, the key waits, KeyPressed), Capture it with
+// the text screen's memory and give the result to Host::Present. A host keeps one Painter per
+// buffer it shows; the painter remembers what it painted there, so that each present touches
+// only the rows that changed. Every mode fills a 4:3 rectangle, as on a 4:3 monitor.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -28,13 +30,24 @@ Palette MakePalette(uint32_t (*pack)(uint32_t rgb, void* context), void* context
 Palette PaletteXrgb();                 // 0x00RRGGBB: most window surfaces, and pictures for files
 Palette PaletteRgbaBytes();            // bytes R, G, B, 255 in memory: a browser's ImageData
 
-// The text screen in pixels: 80 x 25 cells of 9 x 16.
+// The text screen: 80 x 25 cells of 9 x 16 pixels.
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
 constexpr int kTextWidth = 720;
 constexpr int kTextHeight = 400;
 // Blinking cells show their character for the first half of each period; the cursor, drawn while
 // the program waits for a key, likewise at twice the rate.
 constexpr uint64_t kBlinkPeriodMs = 500;
 constexpr uint64_t kCursorPeriodMs = 250;
+
+// The text screen as the console holds it: 80 x 25 cells of two bytes each, character (code
+// page 437) then attribute (foreground bits 0-3, background 4-6, blink 7), row by row; the cursor
+// (1-based) is drawn when `cursorShown`.
+struct TextMemory {
+  const uint8_t* cells;
+  int cursorColumn, cursorRow;
+  bool cursorShown;
+};
 
 // What the monitor shows at one moment, as rows of colour indices.
 class Screen {
@@ -46,17 +59,22 @@ class Screen {
   const uint8_t* Row(int y) const;
 
  private:
-  friend const Screen& Capture(uint64_t millis);
+  friend const Screen& Capture(const TextMemory& text, uint64_t millis);
   bool text_ = true;
   int width_ = kTextWidth;
   int height_ = kTextHeight;
   const uint8_t* pixels_ = nullptr;  // nullptr: all black (a mode without pages)
 };
 
-// What the monitor shows now, `millis` into the run (which sets the blink phases). Called by
-// the services before they hand a host control, and by the program for pictures. The Screen
-// stays valid and unchanged until the program draws or writes again.
-const Screen& Capture(uint64_t millis);
+// What the adapter shows: a graphics page of width x height colour indices (nullptr: a mode
+// without pages, all black), or the text screen. Called by the graphics services.
+void ShowGraphicsPage(const uint8_t* page, int width, int height);
+void ShowTextScreen();
+
+// What the monitor shows, `millis` into the run (which sets the blink phases). The Screen stays
+// valid and unchanged until the program draws or writes again. Called by the console services
+// (crt::ScreenNow).
+const Screen& Capture(const TextMemory& text, uint64_t millis);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

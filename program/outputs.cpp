@@ -7,6 +7,7 @@
 
 #include "platform/exit.h"
 #include "platform/png_file.h"
+#include "platform/crt.h"
 #include "platform/screen.h"
 
 namespace program {
@@ -20,7 +21,7 @@ std::string InDir(const std::string& dir, const std::string& name) {
 // Pictures for files show the blink phase of the start of a period, so the same screen always
 // gives the same file.
 bool SavePicture(const std::string& path, std::string& error) {
-  return WritePng(path, screen::Snapshot(screen::Capture(0)), error);
+  return WritePng(path, screen::Snapshot(crt::ScreenNow(0)), error);
 }
 
 }  // namespace

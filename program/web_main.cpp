@@ -28,7 +28,7 @@ int main() {
   }
   NoSound();
   // The last screen stays on the canvas.
-  host.Present(screen::Capture(host.Micros() / 1000));
+  host.Present(crt::ScreenNow(host.Micros() / 1000));
   host.Show();
   WebProgramEnded(code, message.c_str());
   return code;

@@ -19,7 +19,7 @@
 namespace {
 
 // What the monitor shows `ms` into the run, at its own size, in 0xRRGGBB.
-screen::Image Picture(uint64_t ms = 0) { return screen::Snapshot(screen::Capture(ms)); }
+screen::Image Picture(uint64_t ms = 0) { return screen::Snapshot(crt::ScreenNow(ms)); }
 
 class Display : public ::testing::Test {
  protected:
@@ -83,7 +83,7 @@ TEST_F(Display, TextCellInItsColours) {
   TextColor(14);
   TextBackground(1);
   Write("A\xC4");
-  ASSERT_TRUE(screen::Capture(0).IsText());
+  ASSERT_TRUE(crt::ScreenNow(0).IsText());
   const screen::Image p = Picture();
   ASSERT_EQ(p.width, 720);
   ASSERT_EQ(p.height, 400);
@@ -149,7 +149,7 @@ TEST_F(Display, GraphicsModeShowsTheVisualPage) {
   SetFillStyle(SolidFill, 14);
   Bar(100, 200, 110, 210);
   SetVisualPage(0);
-  ASSERT_FALSE(screen::Capture(0).IsText());
+  ASSERT_FALSE(crt::ScreenNow(0).IsText());
   screen::Image p = Picture();
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 350);
@@ -160,7 +160,7 @@ TEST_F(Display, GraphicsModeShowsTheVisualPage) {
   EXPECT_EQ(Px(p, 15, 15), 0xAA0000u);
   EXPECT_EQ(Px(p, 105, 205), 0x000000u);
   CloseGraph();
-  EXPECT_TRUE(screen::Capture(0).IsText());
+  EXPECT_TRUE(crt::ScreenNow(0).IsText());
   EXPECT_EQ(Picture().width, 720);
 }
 
@@ -235,7 +235,7 @@ TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
   Buffer b(500, 300, 7);
   screen::Painter painter;
   b.Aim(painter, screen::FitFourThree(500, 300));  // 400 x 300 from x 50
-  const auto& spans = painter.Paint(screen::Capture(0));
+  const auto& spans = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_EQ(spans[0].first, 0);
   EXPECT_EQ(spans[0].count, 300);
@@ -257,13 +257,13 @@ TEST_F(Display, PaintsOnlyTheRowsThatChanged) {
   Buffer b(640, 480);
   screen::Painter painter;
   b.Aim(painter, screen::Rect{0, 0, 640, 480});  // each of the 350 rows on one or two rows
-  (void)painter.Paint(screen::Capture(0));
-  EXPECT_TRUE(painter.Paint(screen::Capture(0)).empty()) << "nothing changed";
+  (void)painter.Paint(crt::ScreenNow(0));
+  EXPECT_TRUE(painter.Paint(crt::ScreenNow(0)).empty()) << "nothing changed";
 
   SetFillStyle(SolidFill, 12);
   Bar(10, 100, 20, 101);  // picture rows 100 and 101
   Bar(10, 349, 10, 349);  // and the last one
-  const auto spans = painter.Paint(screen::Capture(0));
+  const auto spans = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(spans.size(), 2u);
   // Picture row y shows on the buffer rows whose middles fall in it.
   // Buffer row y shows picture row (2y + 1) * 350 / 960: rows 137 to 139 show rows 100 and 101.
@@ -276,11 +276,11 @@ TEST_F(Display, PaintsOnlyTheRowsThatChanged) {
   EXPECT_EQ(b.At(11, 479), 0x000000u);
 
   painter.Forget();
-  const auto all = painter.Paint(screen::Capture(0));
+  const auto all = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].count, 480);
   CloseGraph();
-  const auto text = painter.Paint(screen::Capture(0));
+  const auto text = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(text.size(), 1u) << "another picture size is painted whole";
   EXPECT_EQ(text[0].count, 480);
 }
@@ -291,7 +291,7 @@ TEST_F(Display, PaintsInTheBuffersOwnPixelFormat) {
   Buffer b(72, 40);
   screen::Painter painter;
   b.Aim(painter, screen::Rect{0, 0, 72, 40}, screen::PaletteRgbaBytes());
-  (void)painter.Paint(screen::Capture(0));
+  (void)painter.Paint(crt::ScreenNow(0));
   uint8_t bytes[4];
   const uint32_t pixel = b.At(1, 1);
   std::memcpy(bytes, &pixel, 4);
@@ -303,5 +303,5 @@ TEST_F(Display, PaintsInTheBuffersOwnPixelFormat) {
 
 TEST_F(Display, APainterWithoutABufferPaintsNothing) {
   screen::Painter painter;
-  EXPECT_TRUE(painter.Paint(screen::Capture(0)).empty());
+  EXPECT_TRUE(painter.Paint(crt::ScreenNow(0)).empty());
 }

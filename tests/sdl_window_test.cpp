@@ -135,7 +135,7 @@ class Window : public ::testing::Test {
 
   // The window's pixels now, with its size.
   void Read() {
-    ASSERT_TRUE(sdlhost::ReadWindowPixels(*host_, w_, h_, rgb_));
+    ASSERT_TRUE(sdlhost::ReadWindowPixels(*host_, crt::ScreenNow(0), w_, h_, rgb_));
     ASSERT_EQ(rgb_.size(), static_cast<size_t>(w_) * static_cast<size_t>(h_));
   }
   uint32_t At(int x, int y) const { return rgb_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
@@ -176,7 +176,7 @@ TEST_F(Window, ShowsTheTextScreenAtFourToThree) {
   Read();
   ASSERT_EQ(w_, 960);
   ASSERT_EQ(h_, 720);
-  const screen::Image pic = screen::Snapshot(screen::Capture(0));
+  const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
   ExpectShows(pic, 0, 0, 4 * 9, 16, 0, 0, 960, 720);            // the first four cells
   ExpectShows(pic, 79 * 9, 23 * 16, 720, 400, 0, 0, 960, 720);  // the last cells
   EXPECT_EQ(At(480, 360), 0x0000AAu);                            // blue all over
@@ -215,7 +215,7 @@ TEST_F(Window, ShowsTheVisualGraphicsPageAndFollowsModeChanges) {
   Bar(0, 0, 639, 349);
   SetVisualPage(0);
   Read();
-  const screen::Image pic = screen::Snapshot(screen::Capture(0));
+  const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
   ASSERT_EQ(pic.width, 640);
   ExpectShows(pic, 0, 0, 640, 350, 0, 0, 960, 720);
 
@@ -257,7 +257,7 @@ TEST_F(Window, ShowsEveryPictureWholeWhenOnlyPartsChange) {
     SCOPED_TRACE(step.what);
     step.draw();
     Read();
-    const screen::Image pic = screen::Snapshot(screen::Capture(0));
+    const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
     ExpectShows(pic, 0, 0, pic.width, pic.height, 0, 0, 800, 600);
   }
 }
@@ -282,7 +282,7 @@ TEST_F(Window, ShowsEveryTextScreenWholeWhenOnlyPartsChange) {
     SCOPED_TRACE(step.what);
     step.write();
     Read();
-    const screen::Image pic = screen::Snapshot(screen::Capture(0));
+    const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
     ExpectShows(pic, 0, 0, pic.width, pic.height, 0, 0, 800, 600);
   }
 }
@@ -302,7 +302,7 @@ TEST_F(Window, FullscreenRedrawsTheLetterboxedPictureAtTheNewSize) {
   Write("x");
   Read();
   if (w_ == 640 && h_ == 480) GTEST_SKIP() << "this display does not do full screen";
-  const screen::Image pic = screen::Snapshot(screen::Capture(0));
+  const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
   // As large as fits at 4:3, in the middle, black around it.
   const double width = std::min(w_, h_ * 4 / 3), height = width * 3 / 4;
   const double left = (w_ - width) / 2, top = (h_ - height) / 2;

@@ -146,8 +146,8 @@ class SdlHost final : public Host {
 
   void Tone(unsigned hz) override { speaker_->Tone(hz); }
 
-  bool ReadPixels(int& width, int& height, std::vector<uint32_t>& rgb) {
-    Present(screen::Capture(Micros() / 1000));
+  bool ReadPixels(const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
+    Present(s);
     Show(true);
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
@@ -317,8 +317,8 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
 }
 
 namespace sdlhost {
-bool ReadWindowPixels(Host& host, int& width, int& height, std::vector<uint32_t>& rgb) {
+bool ReadWindowPixels(Host& host, const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
   auto* sdl = dynamic_cast<SdlHost*>(&host);
-  return sdl != nullptr && sdl->ReadPixels(width, height, rgb);
+  return sdl != nullptr && sdl->ReadPixels(s, width, height, rgb);
 }
 }  // namespace sdlhost

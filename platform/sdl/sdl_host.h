@@ -21,8 +21,7 @@ struct SdlOptions {
 std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error);
 
 namespace sdlhost {
-// What the window shows now, read back from its surface after showing what the monitor shows:
-// size in pixels and 0xRRGGBB pixels. False if `host` is not an SDL host or the read failed.
-// For tests.
-bool ReadWindowPixels(Host& host, int& width, int& height, std::vector<uint32_t>& rgb);
+// What the window shows, read back from its surface after showing `s`: size in pixels and
+// 0xRRGGBB pixels. False if `host` is not an SDL host or the read failed. For tests.
+bool ReadWindowPixels(Host& host, const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb);
 }  // namespace sdlhost
