@@ -111,6 +111,10 @@ const uint8_t* BlackRow() {
 }  // namespace
 
 const uint8_t* Screen::Row(int y) const {
+  if (text_ && !drawn_) {
+    pixels_ = Text().Update(memory_, millis_);
+    drawn_ = true;
+  }
   return pixels_ != nullptr ? pixels_ + static_cast<size_t>(y) * static_cast<size_t>(width_) : BlackRow();
 }
 
@@ -132,7 +136,10 @@ const Screen& Capture(const TextMemory& text, uint64_t millis) {
     s.text_ = true;
     s.width_ = kTextWidth;
     s.height_ = kTextHeight;
-    s.pixels_ = Text().Update(text, millis);
+    s.memory_ = text;
+    s.millis_ = millis;
+    s.drawn_ = false;
+    s.pixels_ = nullptr;
   }
   return s;
 }

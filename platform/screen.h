@@ -55,7 +55,8 @@ class Screen {
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool IsText() const { return text_; }
-  // Row y (0 .. Height() - 1): Width() colour indices 0..15.
+  // Row y (0 .. Height() - 1): Width() colour indices 0..15. The text screen is drawn at the
+  // first call, so a host that shows nothing pays nothing for it.
   const uint8_t* Row(int y) const;
 
  private:
@@ -63,7 +64,10 @@ class Screen {
   bool text_ = true;
   int width_ = kTextWidth;
   int height_ = kTextHeight;
-  const uint8_t* pixels_ = nullptr;  // nullptr: all black (a mode without pages)
+  TextMemory memory_{};
+  uint64_t millis_ = 0;
+  mutable bool drawn_ = false;
+  mutable const uint8_t* pixels_ = nullptr;  // nullptr: all black (a mode without pages)
 };
 
 // What the adapter shows: a graphics page of width x height colour indices (nullptr: a mode
