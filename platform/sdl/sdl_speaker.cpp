@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_speaker.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace sdlhost {
 
@@ -20,7 +21,7 @@ Speaker::Speaker(bool mute) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  wave_ = std::make_unique<SquareWave>(have.freq);
+  wave_ = std::make_unique<SquareWave>(have.freq, have.samples);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -31,12 +32,17 @@ Speaker::~Speaker() {
   }
 }
 
+uint64_t Speaker::Now() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
 void SDLCALL Speaker::Callback(void* self, Uint8* stream, int len) {
   auto* speaker = static_cast<Speaker*>(self);
   auto* out = reinterpret_cast<float*>(stream);
   const size_t n = static_cast<size_t>(len) / sizeof(float);
   if (speaker->wave_) {
-    speaker->wave_->Fill(out, n);
+    speaker->wave_->Fill(out, n, Now());
   } else {
     std::fill(out, out + n, 0.0f);
   }

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/sdl/square_wave.h"
@@ -15,12 +16,14 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
+  // The tone from now on: stamped with the clock the audio thread reads too.
   void Tone(unsigned hz) {
-    if (wave_) wave_->SetTone(hz);
+    if (wave_) wave_->SetTone(hz, Now());
   }
 
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int len);
+  static uint64_t Now();
 
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<SquareWave> wave_;

@@ -1,46 +1,95 @@
-// square_wave.cpp -- the speaker's square wave.
+// square_wave.cpp -- the speaker's square wave, its changes placed in time.
 #include "platform/sdl/square_wave.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
+
 // The integral of a square wave of period 1 (+1 for the first half, -1 for the second) from 0 to x.
 double Integral(double x) {
   const double f = x - std::floor(x);
   return f < 0.5 ? f : 1.0 - f;
 }
+
+// Room for the audio thread's callbacks coming a little early or late.
+constexpr uint64_t kJitterMicros = 3000;
+
 }  // namespace
 
-void SquareWave::Fill(float* out, size_t n) {
-  unsigned target = target_.load();
-  const unsigned starts = starts_.load();
-  if (starts != seenStarts_) {
-    seenStarts_ = starts;
-    if (target == 0) target = lastStart_.load();
+SquareWave::SquareWave(int sampleRate, int bufferSamples) : rate_(sampleRate > 0 ? sampleRate : 48000) {
+  const auto buffer = static_cast<uint64_t>(std::max(bufferSamples, 1)) * 1'000'000 / static_cast<uint64_t>(rate_);
+  // Every change stamped within the span of a buffer, and the restart of a tone that may bridge
+  // a stop at its end, has arrived by the time the buffer is filled.
+  latency_ = buffer + kBridgeMicros + kJitterMicros;
+}
+
+void SquareWave::SetTone(unsigned hz, uint64_t micros) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  changes_.push_back(Change{hz, micros});
+}
+
+void SquareWave::Fill(float* out, size_t n, uint64_t nowMicros) {
+  const double perSample = 1e6 / rate_;
+  // The buffer plays the program's time `latency_` ago. The stream keeps its own count, so that
+  // samples are evenly spaced, and is drawn a quarter of the way towards that time at each
+  // buffer, which holds the latency although a device's clock runs a little fast or slow; it is
+  // set anew only when the device stalled or the stream began.
+  const double want = static_cast<double>(nowMicros) - static_cast<double>(latency_);
+  if (!started_ || std::fabs(streamMicros_ - want) > static_cast<double>(latency_)) {
+    streamMicros_ = want;
+    started_ = true;
+  } else {
+    streamMicros_ += (want - streamMicros_) / 4;
   }
-  const double ramp = kVolume / (rate_ * 0.001);
+  const double end = streamMicros_ + static_cast<double>(n) * perSample;
+
+  // The changes due in this buffer, taken under the lock; a stop closely followed by a start is
+  // dropped, so the tone sounds on.
+  std::array<Change, 64> due;
+  size_t count = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!changes_.empty() && count < due.size() && static_cast<double>(changes_.front().micros) < end) {
+      const Change c = changes_.front();
+      changes_.pop_front();
+      if (c.hz == 0 && !changes_.empty() && changes_.front().hz != 0 &&
+          changes_.front().micros - c.micros < kBridgeMicros) {
+        continue;
+      }
+      due[count++] = c;
+    }
+  }
+
+  const double ramp = kVolume / (rate_ * 0.001);  // 1 ms in or out: no click
+  size_t next = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (freq_ == 0 && target != 0) {
-      freq_ = target;
+    const double t = streamMicros_ + static_cast<double>(i) * perSample;
+    while (next < count && static_cast<double>(due[next].micros) <= t) target_ = due[next++].hz;
+    if (freq_ == 0 && target_ != 0) {
+      freq_ = target_;
       phase_ = 0;
     }
-    const double wantAmp = target != 0 ? kVolume : 0.0;
+    const double wantAmp = target_ != 0 ? kVolume : 0.0;
     amp_ = amp_ < wantAmp ? std::min(wantAmp, amp_ + ramp) : std::max(wantAmp, amp_ - ramp);
     if (freq_ == 0) {
       out[i] = 0;
       continue;
     }
+    // Box-filtered per sample so that high tones do not alias badly.
     const double inc = static_cast<double>(freq_) / rate_;
-    const double next = phase_ + inc;
-    out[i] = static_cast<float>(amp_ * (Integral(next) - Integral(phase_)) / inc);
+    const double after = phase_ + inc;
+    out[i] = static_cast<float>(amp_ * (Integral(after) - Integral(phase_)) / inc);
     // An edge falls at every half period: the moment to take up a new pitch without a glitch.
-    const bool edge = std::floor(next * 2.0) != std::floor(phase_ * 2.0);
-    phase_ = next - std::floor(next);
-    if (edge && target != 0 && target != freq_) {
-      freq_ = target;
+    const bool edge = std::floor(after * 2.0) != std::floor(phase_ * 2.0);
+    phase_ = after - std::floor(after);
+    if (edge && target_ != 0 && target_ != freq_) {
+      freq_ = target_;
       phase_ = phase_ < 0.5 ? 0.0 : 0.5;
     }
-    if (target == 0 && amp_ == 0) freq_ = 0;
+    if (target_ == 0 && amp_ == 0) freq_ = 0;
   }
+  while (next < count) target_ = due[next++].hz;
+  streamMicros_ = end;
 }

@@ -1,35 +1,47 @@
-// square_wave.h -- the speaker's sound: a square wave that starts, stops and changes pitch cleanly.
+// square_wave.h -- the speaker's sound: a square wave whose every start, stop and pitch change
+// is played at the moment the program asked for it.
 #pragma once
-#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 
-// Fill runs on the audio thread, SetTone on the program's; the tone is the only thing they share.
+// SetTone runs on the program's thread and stamps each change with the host's clock; Fill runs
+// on the audio thread and plays each change that many samples into its buffer, a fixed latency
+// later. A tone therefore lasts as long as the program sounded it, not a whole number of audio
+// buffers.
 class SquareWave {
  public:
   static constexpr double kVolume = 0.2;
+  // A silence this short between two tones is not played: the refill buzz is stopped at the end
+  // of a frame and started again a moment later, where a speaker would have sounded on.
+  static constexpr uint64_t kBridgeMicros = 4000;
 
-  explicit SquareWave(int sampleRate) : rate_(sampleRate > 0 ? sampleRate : 48000) {}
+  // `bufferSamples`: the audio device's buffer size, which sets the latency (enough for every
+  // change of a buffer's span to have arrived when the buffer is filled).
+  SquareWave(int sampleRate, int bufferSamples);
 
-  // 0: silence. A tone started and stopped again before the audio thread looked (the game's
-  // tones last one frame, about as long as an audio buffer) still sounds for one buffer.
-  void SetTone(unsigned hz) {
-    if (hz != 0) {
-      lastStart_.store(hz);
-      starts_.fetch_add(1);
-    }
-    target_.store(hz);
-  }
-  // Box-filtered per sample so high tones do not alias badly; a 1 ms ramp in and out so that
-  // starting and stopping do not click; a change of pitch waits for the wave's next edge.
-  void Fill(float* out, size_t n);
+  // 0 Hz: silence, from `micros` on the host's clock.
+  void SetTone(unsigned hz, uint64_t micros);
+  // The next n samples; `nowMicros` is the host's clock as the audio thread asks for them.
+  void Fill(float* out, size_t n, uint64_t nowMicros);
+
+  uint64_t LatencyMicros() const { return latency_; }
 
  private:
+  struct Change {
+    unsigned hz;
+    uint64_t micros;
+  };
   int rate_;
-  std::atomic<unsigned> target_{0};
-  std::atomic<unsigned> lastStart_{0};
-  std::atomic<unsigned> starts_{0};
-  unsigned seenStarts_ = 0;
-  unsigned freq_ = 0;
+  uint64_t latency_;
+  std::mutex mutex_;
+  std::deque<Change> changes_;  // guarded by mutex_; oldest first
+  // Audio thread only.
+  bool started_ = false;
+  double streamMicros_ = 0;  // the host's time that the next sample plays
+  unsigned target_ = 0;      // the pitch asked for (0: silent)
+  unsigned freq_ = 0;        // the pitch sounding
   double phase_ = 0;
   double amp_ = 0;
 };
