@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh [extra package ...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libinih-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool "$@")
 
 missing=()

@@ -1,0 +1,247 @@
+// settings.cpp -- reading the settings with inih, and writing them whole or not at all.
+#include "program/settings.h"
+
+#include <ini.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace program {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGameKeyNames[] = {"left", "right", "up", "down", "fire", "enter", "esc"};
+
+bool Bool(std::string_view v, bool& out) {
+  if (v == "yes" || v == "true" || v == "on" || v == "1") {
+    out = true;
+  } else if (v == "no" || v == "false" || v == "off" || v == "0") {
+    out = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Int(std::string_view v, int low, int high, int& out) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc{} || end != v.data() + v.size() || n < low || n > high) return false;
+  out = n;
+  return true;
+}
+
+bool Size(std::string_view v, int& w, int& h) {
+  const size_t x = v.find_first_of("xX");
+  return x != std::string_view::npos && Int(v.substr(0, x), 320, 16384, w) && Int(v.substr(x + 1), 240, 16384, h);
+}
+
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+// "a, space, f5": names of keys or buttons, each a printable character or a lower-case word.
+bool Names(std::string_view v, std::vector<std::string>& out) {
+  out.clear();
+  while (!v.empty()) {
+    const size_t comma = v.find(',');
+    std::string name = Trimmed(v.substr(0, comma));
+    for (char& c : name) {
+      if (c >= 'A' && c <= 'Z' && name.size() > 1) c = static_cast<char>(c - 'A' + 'a');
+    }
+    const bool ok = name.size() == 1 ? name[0] > ' ' && name[0] < 127 : !name.empty() && name.size() <= 20;
+    if (!ok) return false;
+    for (const char c : name) {
+      if (name.size() > 1 && !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    out.push_back(name);
+    if (comma == std::string_view::npos) break;
+    v.remove_prefix(comma + 1);
+  }
+  return true;
+}
+
+struct Parse {
+  Settings* out;
+  bool buttonsGiven = false;
+  std::string error;
+};
+
+int Handler(void* user, const char* sectionC, const char* nameC, const char* valueC) {
+  auto& p = *static_cast<Parse*>(user);
+  const std::string_view section(sectionC), name(nameC), value(valueC);
+  Settings& s = *p.out;
+  // Built by appending: g++ 12 warns wrongly about chains of + on strings at -O3.
+  const auto bad = [&p, name, value](const char* wants) {
+    p.error.assign(name).append(" = ").append(value).append(": ").append(wants);
+    return 0;
+  };
+  if (section == "window") {
+    if (name == "scale") return Int(value, 0, 16, s.scale) ? 1 : bad("wants a whole number from 0 to 16");
+    if (name == "size") {
+      if (value.empty() || value == "auto") {
+        s.width = s.height = 0;
+        return 1;
+      }
+      return Size(value, s.width, s.height) ? 1 : bad("wants WIDTHxHEIGHT, like 1280x960, or auto");
+    }
+    if (name == "fullscreen") return Bool(value, s.fullscreen) ? 1 : bad("wants yes or no");
+    if (name == "vsync") return Bool(value, s.vsync) ? 1 : bad("wants yes or no");
+    if (name == "picture") {
+      if (value == "4:3") {
+        s.picture = Settings::Picture::kFourToThree;
+      } else if (value == "pixel-exact") {
+        s.picture = Settings::Picture::kPixelExact;
+      } else {
+        return bad("wants 4:3 or pixel-exact");
+      }
+      return 1;
+    }
+  } else if (section == "sound") {
+    if (name == "mute") return Bool(value, s.mute) ? 1 : bad("wants yes or no");
+  } else if (section == "keys" || section == "controller") {
+    if (section == "controller" && name == "deadzone") {
+      return Int(value, 0, 32000, s.deadzone) ? 1 : bad("wants a whole number from 0 to 32000");
+    }
+    auto& bindings = section == "keys" ? s.keys : s.buttons;
+    if (section == "controller" && !p.buttonsGiven) {
+      bindings.clear();  // a file that names buttons names all it wants
+      p.buttonsGiven = true;
+    }
+    for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) {
+      if (name != kGameKeyNames[k]) continue;
+      std::vector<std::string> names;
+      if (!Names(value, names)) return bad("wants names of keys separated by commas");
+      for (const std::string& n : names) bindings.emplace_back(n, static_cast<GameKey>(k));
+      return 1;
+    }
+  }
+  char message[160];
+  std::snprintf(message, sizeof message, "[%.40s] has no setting %.60s", sectionC, nameC);
+  p.error = message;
+  return 0;
+}
+
+}  // namespace
+
+const char* NameOf(GameKey key) { return kGameKeyNames[static_cast<int>(key)]; }
+
+std::string DefaultSettingsPath() {
+  const std::string home = ConfigHome();
+  if (home.empty()) return {};
+  return (fs::path(home) / "koralimbus" / "settings.ini").string();
+}
+
+bool ParseSettings(const std::string& text, Settings& out, std::string& error) {
+  Settings s;
+  Parse p{&s, false, {}};
+  const int result = ini_parse_string(text.c_str(), Handler, &p);
+  if (result != 0) {
+    error.assign("line ").append(std::to_string(result)).append(": ");
+    error.append(p.error.empty() ? "not a setting of the form name = value" : p.error);
+    return false;
+  }
+  out = s;
+  return true;
+}
+
+LoadedSettings LoadSettings(const std::string& path) {
+  LoadedSettings loaded;
+  std::error_code ec;
+  if (path.empty() || (!fs::exists(path, ec) && !ec)) return loaded;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad() || fs::is_directory(path, ec)) {
+    const int err = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "koralimbus: cannot read the settings %s: %s; playing with the defaults, and changes are not saved\n",
+                 path.c_str(), fs::is_directory(path, ec) ? std::strerror(EISDIR) : std::strerror(err));
+    loaded.canSave = false;
+    return loaded;
+  }
+  std::string error;
+  if (ParseSettings(text.str(), loaded.settings, error)) return loaded;
+  loaded.settings = Settings{};
+  const std::string kept = path + ".bad";
+  fs::rename(path, kept, ec);
+  if (ec) {
+    std::fprintf(stderr, "koralimbus: the settings %s are damaged (%s); playing with the defaults, and changes are not saved\n",
+                 path.c_str(), error.c_str());
+    loaded.canSave = false;
+  } else {
+    std::fprintf(stderr, "koralimbus: the settings %s are damaged (%s); playing with the defaults, the file kept as %s\n",
+                 path.c_str(), error.c_str(), kept.c_str());
+  }
+  return loaded;
+}
+
+std::string FormatSettings(const Settings& s) {
+  std::ostringstream out;
+  const auto yesNo = [](bool b) { return b ? "yes" : "no"; };
+  const auto bindings = [&out](const std::vector<std::pair<std::string, GameKey>>& list, GameKey key) {
+    std::string names;
+    for (const auto& [name, k] : list) {
+      if (k != key) continue;
+      if (!names.empty()) names += ", ";
+      names += name;
+    }
+    if (!names.empty()) out << NameOf(key) << " = " << names << "\n";
+  };
+  out << "# Koralimbus 2 settings. The game writes this file when a setting is changed in its window;\n"
+         "# options on the command line win over it for one run. docs/settings.md lists every key.\n\n"
+         "[window]\n"
+         "# scale: the window in steps of 640 x 480 (0: about twice that); size: WIDTHxHEIGHT or auto\n"
+      << "scale = " << s.scale << "\n"
+      << "size = " << (s.width > 0 ? std::to_string(s.width) + "x" + std::to_string(s.height) : "auto") << "\n"
+      << "fullscreen = " << yesNo(s.fullscreen) << "\n"
+      << "# picture: 4:3 (fills the window as a 4:3 monitor) or pixel-exact (whole-number pixels)\n"
+      << "picture = " << (s.picture == Settings::Picture::kPixelExact ? "pixel-exact" : "4:3") << "\n"
+      << "vsync = " << yesNo(s.vsync) << "\n\n"
+      << "[sound]\nmute = " << yesNo(s.mute) << "\n\n"
+      << "[keys]\n# More keys for the game's keys (left right up down fire enter esc), e.g. left = a\n";
+  for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) bindings(s.keys, static_cast<GameKey>(k));
+  out << "\n[controller]\n# Buttons for fire, enter and esc; the d-pad and the left stick steer\n";
+  for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) bindings(s.buttons, static_cast<GameKey>(k));
+  out << "deadzone = " << s.deadzone << "\n";
+  return out.str();
+}
+
+bool SaveSettings(const std::string& path, const Settings& s, std::string& error) {
+  std::error_code ec;
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  const std::string temporary = path + ".new";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::string text = FormatSettings(s);
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int writeErrno = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    error = std::strerror(!written ? writeErrno : errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    error = ec.message();
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace program

@@ -1,0 +1,217 @@
+// program_settings_test.cpp -- the settings file: what it says, damaged and unreadable files, saving.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "program/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using program::GameKey;
+using program::Settings;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           (std::string("settings-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST(Settings, WhatAFileSays) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool (*check)(const Settings&);
+  };
+  const Case cases[] = {
+      {"an empty file: the defaults", "",
+       [](const Settings& s) {
+         return s.scale == 0 && s.width == 0 && !s.fullscreen && !s.mute && !s.vsync &&
+                s.picture == Settings::Picture::kFourToThree && s.keys.empty() && s.buttons.size() == 3 &&
+                s.deadzone == 8000;
+       }},
+      {"the window", "[window]\nscale = 3\nfullscreen = yes\npicture = pixel-exact\nvsync = on\n",
+       [](const Settings& s) {
+         return s.scale == 3 && s.fullscreen && s.vsync && s.picture == Settings::Picture::kPixelExact;
+       }},
+      {"a size, and auto again", "[window]\nsize = 1000x750\n",
+       [](const Settings& s) { return s.width == 1000 && s.height == 750; }},
+      {"size auto", "[window]\nsize = auto\n", [](const Settings& s) { return s.width == 0 && s.height == 0; }},
+      {"mute", "[sound]\nmute = true\n", [](const Settings& s) { return s.mute; }},
+      {"keys, names in any case, several to one game key", "[keys]\nleft = a, Keypad4\nfire = Space\nright=D\n",
+       [](const Settings& s) {
+         return s.keys.size() == 4 && s.keys[0] == std::pair<std::string, GameKey>{"a", GameKey::kLeft} &&
+                s.keys[1].first == "keypad4" && s.keys[2] == std::pair<std::string, GameKey>{"space", GameKey::kFire} &&
+                s.keys[3] == std::pair<std::string, GameKey>{"D", GameKey::kRight};
+       }},
+      {"controller buttons replace the defaults", "[controller]\nfire = b, x\ndeadzone = 12000\n",
+       [](const Settings& s) {
+         return s.buttons.size() == 2 && s.buttons[0] == std::pair<std::string, GameKey>{"b", GameKey::kFire} &&
+                s.deadzone == 12000;
+       }},
+      {"the deadzone alone keeps the default buttons", "[controller]\ndeadzone = 0\n",
+       [](const Settings& s) { return s.buttons.size() == 3 && s.deadzone == 0; }},
+      {"comments and blank lines", "# a comment\n; another\n\n[sound]\n  mute = no  \n",
+       [](const Settings& s) { return !s.mute; }},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    std::string error;
+    EXPECT_TRUE(program::ParseSettings(c.text, s, error)) << c.what << ": " << error;
+    EXPECT_TRUE(c.check(s)) << c.what;
+  }
+}
+
+TEST(Settings, ADamagedFileSaysWhereAndWhy) {
+  struct Case {
+    const char* text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"[window]\nscale = big\n", "line 2: scale = big: wants a whole number"},
+      {"[window]\nscale = 17\n", "line 2: scale = 17"},
+      {"[window]\nsize = 10x10\n", "line 2: size = 10x10: wants WIDTHxHEIGHT"},
+      {"[window]\nfullscreen = maybe\n", "fullscreen = maybe: wants yes or no"},
+      {"[window]\npicture = stretched\n", "wants 4:3 or pixel-exact"},
+      {"[window]\ncolour = red\n", "line 2: [window] has no setting colour"},
+      {"[speakers]\nmute = no\n", "[speakers] has no setting mute"},
+      {"mute = no\n", "line 1: [] has no setting mute"},
+      {"[sound\n", "line 1"},
+      {"[keys]\nleft = a,,b\n", "wants names of keys"},
+      {"[keys]\njump = a\n", "[keys] has no setting jump"},
+      {"[controller]\ndeadzone = -1\n", "deadzone = -1"},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    s.scale = 5;
+    std::string error;
+    EXPECT_FALSE(program::ParseSettings(c.text, s, error)) << c.text;
+    EXPECT_NE(error.find(c.said), std::string::npos) << c.text << " said: " << error;
+    EXPECT_EQ(s.scale, 5) << "a damaged file changes nothing";
+  }
+}
+
+TEST(Settings, WhatIsWrittenReadsBackTheSame) {
+  Settings s;
+  s.scale = 2;
+  s.width = 1024;
+  s.height = 768;
+  s.fullscreen = true;
+  s.picture = Settings::Picture::kPixelExact;
+  s.vsync = true;
+  s.mute = true;
+  s.keys = {{"a", GameKey::kLeft}, {"d", GameKey::kRight}, {"w", GameKey::kUp}, {"f5", GameKey::kFire}};
+  s.buttons = {{"x", GameKey::kFire}, {"start", GameKey::kEnter}};
+  s.deadzone = 5000;
+  Settings back;
+  std::string error;
+  ASSERT_TRUE(program::ParseSettings(program::FormatSettings(s), back, error)) << error;
+  EXPECT_EQ(program::FormatSettings(back), program::FormatSettings(s));
+  EXPECT_EQ(back.keys, s.keys);
+  EXPECT_EQ(back.buttons, s.buttons);
+  EXPECT_EQ(back.width, 1024);
+  EXPECT_TRUE(back.vsync && back.mute && back.fullscreen);
+}
+
+TEST_F(SettingsFile, AMissingFileGivesTheDefaultsQuietly) {
+  testing::internal::CaptureStderr();
+  const auto loaded = program::LoadSettings((dir_ / "none.ini").string());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(loaded.canSave);
+  EXPECT_EQ(loaded.settings.scale, 0);
+}
+
+TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndKeptAsBad) {
+  const fs::path file = dir_ / "settings.ini";
+  const std::string damaged = "[window]\nscale = 3\nfullscreen = perhaps\n";
+  std::ofstream(file) << damaged;
+  testing::internal::CaptureStderr();
+  const auto loaded = program::LoadSettings(file.string());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded.settings.scale, 0) << "the defaults, not half of the file";
+  EXPECT_TRUE(loaded.canSave);
+  EXPECT_EQ(said.rfind("koralimbus: ", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("line 3"), std::string::npos) << said;
+  EXPECT_NE(said.find("settings.ini.bad"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(ReadAll(dir_ / "settings.ini.bad"), damaged) << "the player's file is kept whole";
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
+  const fs::path folder = dir_ / "settings.ini";
+  fs::create_directories(folder / "inside");
+  testing::internal::CaptureStderr();
+  const auto loaded = program::LoadSettings(folder.string());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(loaded.canSave);
+  EXPECT_NE(said.find("koralimbus: cannot read the settings"), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(folder / "inside"));
+}
+
+TEST_F(SettingsFile, SavingMakesTheFolderAndWritesWholeOrNotAtAll) {
+  const fs::path file = dir_ / "new" / "folder" / "settings.ini";
+  Settings s;
+  s.mute = true;
+  std::string error;
+  ASSERT_TRUE(program::SaveSettings(file.string(), s, error)) << error;
+  Settings back;
+  ASSERT_TRUE(program::ParseSettings(ReadAll(file), back, error)) << error;
+  EXPECT_TRUE(back.mute);
+  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+
+  // A save that cannot be finished leaves the old file as it was.
+  const fs::path blocked = dir_ / "blocked.ini";
+  fs::create_directories(blocked / "a-folder-in-the-way");
+  EXPECT_FALSE(program::SaveSettings(blocked.string(), s, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::is_directory(blocked / "a-folder-in-the-way"));
+  EXPECT_FALSE(fs::exists(blocked.string() + ".new"));
+  const fs::path underAFile = dir_ / "plain";
+  std::ofstream(underAFile) << "x";
+  EXPECT_FALSE(program::SaveSettings((underAFile / "settings.ini").string(), s, error));
+}
+
+TEST(Settings, TheFolderComesFromTheEnvironment) {
+  struct Case {
+    const char* xdg;   // nullptr: unset
+    const char* home;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"/x/config", "/home/p", "/x/config/koralimbus/settings.ini"},
+      {nullptr, "/home/p", "/home/p/.config/koralimbus/settings.ini"},
+      {"relative/dir", "/home/p", "/home/p/.config/koralimbus/settings.ini"},  // ignored, as XDG says
+      {nullptr, nullptr, ""},
+  };
+  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string xdgBefore = savedXdg ? savedXdg : "", homeBefore = savedHome ? savedHome : "";
+  for (const Case& c : cases) {
+    c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(program::DefaultSettingsPath(), c.want) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+  }
+  savedXdg ? setenv("XDG_CONFIG_HOME", xdgBefore.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+  savedHome ? setenv("HOME", homeBefore.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
