@@ -2,6 +2,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -154,6 +155,29 @@ Rect FitFourThree(int w, int h) {
     r.y = (h - r.h) / 2;
   }
   return r;
+}
+
+Rect FitPixelExact(int w, int h, int pictureW, int pictureH) {
+  if (pictureW <= 0 || pictureH <= 0 || pictureW > w || pictureH > h) return FitFourThree(w, h);
+  // A pixel's height over its width on the 4:3 monitor.
+  const double tall = (static_cast<double>(pictureW) * 3.0) / (static_cast<double>(pictureH) * 4.0);
+  const int mostDown = h / pictureH;
+  // The largest blocks within a tenth of that shape; if none fits, the nearest shape, largest.
+  constexpr double kNearEnough = 0.10;
+  int bestX = 0, bestY = 0;
+  double bestError = 0;
+  for (int across = 1; static_cast<int64_t>(across) * pictureW <= w; ++across) {
+    const int down = std::clamp(static_cast<int>(std::lround(across * tall)), 1, mostDown);
+    const double error = std::fabs(static_cast<double>(down) / across - tall) / tall;
+    const bool better = bestX == 0 || (error <= kNearEnough ? true : bestError > kNearEnough && error <= bestError + 1e-9);
+    if (better) {
+      bestX = across;
+      bestY = down;
+      bestError = error;
+    }
+  }
+  const int rw = bestX * pictureW, rh = bestY * pictureH;
+  return Rect{(w - rw) / 2, (h - rh) / 2, rw, rh};
 }
 
 void Painter::SetTarget(void* pixels, int pitch, int w, int h, Rect dest, const Palette& palette) {

@@ -85,6 +85,12 @@ struct Rect {
 };
 // The largest 4:3 rectangle in the middle of a w x h buffer.
 Rect FitFourThree(int w, int h);
+// The rectangle in the middle of a w x h buffer in which every pixel of a picture of pictureW x
+// pictureH is the same whole number of buffer pixels across and down, in blocks near the shape
+// the pixel had on a 4:3 monitor (640 x 350: 2 x 3, 3 x 4, 4 x 5): the largest within a tenth of
+// that shape, or if none fits, the largest of the nearest shape. A buffer too small for one
+// pixel each gets FitFourThree.
+Rect FitPixelExact(int w, int h, int pictureW, int pictureH);
 
 // Buffer rows first .. first + count - 1 were painted.
 struct RowSpan {

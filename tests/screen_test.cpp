@@ -226,6 +226,33 @@ TEST_F(Display, FourToThreeIsTheLargestRectangleInTheMiddle) {
   }
 }
 
+TEST_F(Display, PixelExactGivesWholeBlocksOfTheFourToThreeShape) {
+  struct Case {
+    int w, h, pw, ph;
+    screen::Rect want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1920, 1080, 640, 350, {320, 15, 1280, 1050}, "2 x 3: within a tenth of the 1 x 1.37 shape"},
+      {2560, 1440, 640, 350, {320, 20, 1920, 1400}, "3 x 4, not the squat 4 x 4"},
+      {3840, 2160, 640, 350, {640, 205, 2560, 1750}, "4 x 5, the largest within a tenth"},
+      {1280, 960, 640, 350, {0, 130, 1280, 700}, "2 x 3 does not fit: 2 x 2 beats the as squat 1 x 1"},
+      {1280, 1024, 640, 480, {0, 32, 1280, 960}, "square pixels: 2 x 2"},
+      {1440, 1080, 720, 400, {0, 140, 1440, 800}, "text: 2 x 3 does not fit, so 2 x 2"},
+      {800, 600, 640, 350, {80, 125, 640, 350}, "1 x 1"},
+      {600, 400, 640, 350, {33, 0, 533, 400}, "too small for one pixel each: 4:3"},
+  };
+  for (const Case& c : cases) {
+    const screen::Rect r = screen::FitPixelExact(c.w, c.h, c.pw, c.ph);
+    EXPECT_TRUE(r.x == c.want.x && r.y == c.want.y && r.w == c.want.w && r.h == c.want.h)
+        << c.why << ": " << c.w << "x" << c.h << " gives " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    if (r.w >= c.pw) {
+      EXPECT_EQ(r.w % c.pw, 0) << c.why;
+      EXPECT_EQ(r.h % c.ph, 0) << c.why;
+    }
+  }
+}
+
 TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
   kortest::OpenPlayScreen();
   SetFillStyle(SolidFill, 4);
