@@ -24,17 +24,6 @@ struct Page : kortest::Page {
         if (At(x, y)) p.insert({x, y});
     return p;
   }
-  // Rows of the page, '.' for 0 and a digit or letter for each colour.
-  std::string Picture() const {
-    std::string s;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) s += "0123456789abcdef"[At(x, y) & 15];
-      s += '\n';
-    }
-    for (char& c : s)
-      if (c == '0') c = '.';
-    return s;
-  }
 };
 
 // The pixels of a line worked out independently: round the minor offset of every step along the
@@ -187,7 +176,8 @@ TEST(RasterRect, ClipsAtEveryEdge) {
     const char* name;
     int x1, y1, x2, y2;
     int left, top, right, bottom;  // expected painted box; left > right: nothing
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"whole int16 range", -32768, -32768, 32767, 32767, 0, 0, 19, 9},
       {"past the right like the sky box", 0, 0, 650, 4, 0, 0, 19, 4},
       {"past the left", -650, 2, 3, 3, 0, 2, 3, 3},
@@ -251,7 +241,8 @@ TEST(RasterPolygon, EvenOddAndClippingWithInt16Extremes) {
     const char* name;
     std::vector<raster::Point> pts;
     std::vector<std::pair<int, int>> filled, empty;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"huge triangle over the page", {{-32768, -32768}, {32767, -32768}, {0, 32767}},
        {{0, 0}, {19, 0}, {10, 9}}, {}},
       {"huge triangle with the page outside it", {{-32768, 32767}, {-32768, -32768}, {-100, 0}},
@@ -351,7 +342,8 @@ TEST(RasterEllipse, ClipsToThePageWithHugeRadiiAndCentres) {
     const char* name;
     int cx, cy, rx, ry;
     bool any;  // some pixel on the page
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"sun in the corner", 20, 0, 6, 6, true},
       {"covers the page", -32768, 5, 65535, 65535, true},
       {"far right", 32767, 5, 10, 10, false},
