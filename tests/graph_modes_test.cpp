@@ -82,7 +82,8 @@ TEST(GraphModes, ExplicitDriverAndModeOpenWithoutDetection) {
     int16_t driver, mode;
     bool opens;
     int height, pages;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {VGA, VGAMed, true, 350, 2}, {VGA, VGAHi, true, 480, 1}, {EGA, EGAHi, true, 350, 2},
       {VGA, 0, true, 200, 4},      {VGA, 3, false, 0, 0},      {EGA, 2, false, 0, 0},
       {1, 0, false, 0, 0},         {-2, 0, false, 0, 0},
@@ -167,7 +168,8 @@ TEST(GraphModes, ColoursAboveFifteenAreTakenModSixteen) {
   struct Case {
     uint16_t given;
     uint8_t stored;
-  } cases[] = {{0, 0}, {15, 15}, {16, 0}, {17, 1}, {31, 15}, {143, 15}, {65535, 15}, {65524, 4}};
+  };
+  const Case cases[] = {{0, 0}, {15, 15}, {16, 0}, {17, 1}, {31, 15}, {143, 15}, {65535, 15}, {65524, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     kortest::OpenPlayScreen();
@@ -298,7 +300,8 @@ TEST_F(GraphFiles, PathPlusNameComesFirstThenTheBareName) {
   struct Case {
     const char* path;
     int16_t mode;  // which file was read
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"drivers\\", 1}, {"drivers/", 1}, {"", 2}, {"elsewhere\\", 2}, {"drivers", 2},
   };
   for (const Case& c : cases) {
@@ -349,7 +352,8 @@ TEST_F(GraphFiles, MissingOrMalformedDriverLeavesGraphicsClosed) {
     const char* name;
     const char* file;  // nullptr: no file at all
     std::string text;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"no file", nullptr, ""},
       {"empty", "EGAVGA.BGI", ""},
       {"wrong magic", "EGAVGA.BGI", "SOME OTHER DRIVER\nversion 1\ndetect 9 2\n" + modes},
