@@ -103,14 +103,20 @@ TEST(GraphModes, ExplicitDriverAndModeOpenWithoutDetection) {
 
 // Both ways in leave the same state: colour 15, solid fill in 15, page shown = drawn = 0, pages 0.
 TEST(GraphModes, InitGraphAndSetGraphModeLeaveTheDefaultState) {
-  const std::function<void()> reopen[] = {
-      [] {
-        int16_t d = VGA, m = VGAMed;
-        InitGraph(d, m, "drivers\\");
-      },
-      [] { SetGraphMode(VGAMed); },
+  struct Case {
+    const char* what;
+    void (*open)();
   };
-  for (const auto& open : reopen) {
+  const Case cases[] = {
+      {"InitGraph",
+       [] {
+         int16_t d = VGA, m = VGAMed;
+         InitGraph(d, m, "drivers\\");
+       }},
+      {"SetGraphMode", [] { SetGraphMode(VGAMed); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     kortest::OpenPlayScreen();
     SetActivePage(1);
     SetVisualPage(1);
@@ -119,7 +125,7 @@ TEST(GraphModes, InitGraphAndSetGraphModeLeaveTheDefaultState) {
     Bar(0, 0, 639, 349);
     SetActivePage(0);
     Bar(0, 0, 639, 349);
-    open();
+    c.open();
     EXPECT_EQ(gfx::CurrentColor(), 15);
     EXPECT_EQ(gfx::FillColor(), 15);
     EXPECT_EQ(gfx::FillPattern(), SolidFill);
@@ -264,7 +270,11 @@ TEST(GraphModes, CloseGraphReturnsToText) {
 // Every service that draws or sets drawing state refuses to run with graphics closed.
 TEST(GraphModes, DrawingWithGraphicsClosedEndsTheProgramWithTheMessage) {
   const PointType tri[] = {{0, 0}, {5, 0}, {0, 5}};
-  const std::pair<const char*, std::function<void()>> calls[] = {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
       {"SetGraphMode", [] { SetGraphMode(1); }},
       {"SetActivePage", [] { SetActivePage(0); }},
       {"SetVisualPage", [] { SetVisualPage(0); }},
@@ -276,13 +286,13 @@ TEST(GraphModes, DrawingWithGraphicsClosedEndsTheProgramWithTheMessage) {
       {"FillPoly", [&tri] { FillPoly(3, tri); }},
       {"FillEllipse", [] { FillEllipse(5, 5, 2, 2); }},
   };
-  for (const auto& [name, call] : calls) {
-    SCOPED_TRACE(name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     kortest::ResetWorld();
     testing::internal::CaptureStderr();
     int code = -1;
     try {
-      call();
+      c.call();
     } catch (const ProgramExit& e) {
       code = e.code;
     }

@@ -158,10 +158,14 @@ TEST(RasterSpan, ClampsAndTakesEitherOrder) {
 }
 
 TEST(RasterRect, EveryCornerOrderFillsTheSameBoxCornersIncluded) {
-  const int corners[][4] = {{2, 1, 5, 3}, {5, 3, 2, 1}, {5, 1, 2, 3}, {2, 3, 5, 1}};
-  for (const auto& c : corners) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{2, 1, 5, 3}, {5, 3, 2, 1}, {5, 1, 2, 3}, {2, 3, 5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
     Page page(8, 5);
-    raster::FillRect(page.surface, c[0], c[1], c[2], c[3], 12);
+    raster::FillRect(page.surface, c.x1, c.y1, c.x2, c.y2, 12);
     EXPECT_EQ(page.Picture(),
               "........\n"
               "..cccc..\n"
@@ -292,26 +296,29 @@ Extent ExtentOf(const Page& page) {
 }
 
 TEST(RasterEllipse, RadiiReachExactlyThatFarAndTheShapeIsSymmetric) {
-  const int radii[][2] = {{7, 5}, {5, 7}, {30, 30}, {1, 1}, {2, 9}, {12, 3}, {0, 5}, {7, 0}, {0, 0}};
-  for (const auto& r : radii) {
-    SCOPED_TRACE(std::to_string(r[0]) + "x" + std::to_string(r[1]));
+  struct Case {
+    int rx, ry;
+  };
+  const Case cases[] = {{7, 5}, {5, 7}, {30, 30}, {1, 1}, {2, 9}, {12, 3}, {0, 5}, {7, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rx) + "x" + std::to_string(c.ry));
     const int cx = 34, cy = 34;
     Page page(69, 69);
-    raster::FillEllipse(page.surface, cx, cy, r[0], r[1], 1);
-    raster::EllipseOutline(page.surface, cx, cy, r[0], r[1], 14);
+    raster::FillEllipse(page.surface, cx, cy, c.rx, c.ry, 1);
+    raster::EllipseOutline(page.surface, cx, cy, c.rx, c.ry, 14);
     const Extent e = ExtentOf(page);
-    EXPECT_EQ(e.left, cx - r[0]);
-    EXPECT_EQ(e.right, cx + r[0]);
-    EXPECT_EQ(e.top, cy - r[1]);
-    EXPECT_EQ(e.bottom, cy + r[1]);
+    EXPECT_EQ(e.left, cx - c.rx);
+    EXPECT_EQ(e.right, cx + c.rx);
+    EXPECT_EQ(e.top, cy - c.ry);
+    EXPECT_EQ(e.bottom, cy + c.ry);
     for (auto [x, y] : std::vector<std::pair<int, int>>{
-             {cx - r[0], cy}, {cx + r[0], cy}, {cx, cy - r[1]}, {cx, cy + r[1]}})
+             {cx - c.rx, cy}, {cx + c.rx, cy}, {cx, cy - c.ry}, {cx, cy + c.ry}})
       EXPECT_EQ(page.At(x, y), 14) << x << "," << y;
     for (auto [x, y] : page.Set()) {
       EXPECT_EQ(page.At(2 * cx - x, y), page.At(x, y));
       EXPECT_EQ(page.At(x, 2 * cy - y), page.At(x, y));
     }
-    if (r[0] >= 2 && r[1] >= 2) {
+    if (c.rx >= 2 && c.ry >= 2) {
       EXPECT_EQ(page.At(cx, cy), 1);
     }
   }
