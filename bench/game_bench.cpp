@@ -9,11 +9,9 @@
 
 namespace {
 
-// The play screen of a busy level, as the game opens it.
-void OpenPlayScreen() {
-  kortest::ResetWorld();
-  InitGraph(game::graphDriver, game::graphMode, "drivers\\");
-  SetGraphMode(1);
+// The play screen at the start of a busy level.
+void OpenBusyLevel() {
+  kortest::OpenPlayScreen();
   game::SetStartValues();
   game::currentLevel = game::levelTable[4];
   game::timeLeft = 99;
@@ -31,7 +29,7 @@ void PlayOneFrame() {
 }
 
 void BM_WholeFrame(benchmark::State& state) {
-  OpenPlayScreen();
+  OpenBusyLevel();
   if (!gfx::Active()) {
     state.SkipWithError("no graphics driver found");
     return;
@@ -52,7 +50,7 @@ BENCHMARK(BM_WholeFrame);
 
 // What --trace adds to each frame.
 void BM_TraceLine(benchmark::State& state) {
-  OpenPlayScreen();
+  OpenBusyLevel();
   PlayOneFrame();
   const std::vector<uint8_t> keys{0, 77};
   for (auto _ : state) benchmark::DoNotOptimize(trace::FrameLine(1234, keys, 50));

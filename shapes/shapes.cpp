@@ -1,9 +1,16 @@
 // shapes.cpp -- the game's shape helpers: set the drawing state a shape needs, then one graphics call.
 #include "shapes/shapes.h"
 
+#include <array>
 #include <string>
 
 namespace {
+
+// Vertex buffers, one per polygon size; each holds the last polygon of its size.
+std::array<PointType, 3> triPoints{};
+std::array<PointType, 4> quadPoints{};
+std::array<PointType, 5> pentaPoints{};
+std::array<PointType, 10> decaPoints{};
 
 // Shape parameters are 16-bit; the graphics services take them unsigned (colours then mod 16).
 uint16_t U(int16_t v) { return static_cast<uint16_t>(v); }
@@ -18,23 +25,23 @@ void SetShapeState(int16_t pattern, int16_t fillColour, int16_t outlineColour) {
 void FillTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                   int16_t pattern, int16_t fillColour, int16_t outlineColour) {
   SetShapeState(pattern, fillColour, outlineColour);
-  shapes::triPoints = {{{x1, y1}, {x2, y2}, {x3, y3}}};
-  FillPoly(3, shapes::triPoints.data());
+  triPoints = {{{x1, y1}, {x2, y2}, {x3, y3}}};
+  FillPoly(3, triPoints.data());
 }
 
 void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
               int16_t x4, int16_t y4, int16_t pattern, int16_t fillColour, int16_t outlineColour) {
   SetShapeState(pattern, fillColour, outlineColour);
-  shapes::quadPoints = {{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}};
-  FillPoly(4, shapes::quadPoints.data());
+  quadPoints = {{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}};
+  FillPoly(4, quadPoints.data());
 }
 
 void FillPentagon(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                   int16_t x4, int16_t y4, int16_t x5, int16_t y5, int16_t pattern,
                   int16_t fillColour, int16_t outlineColour) {
   SetShapeState(pattern, fillColour, outlineColour);
-  shapes::pentaPoints = {{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}, {x5, y5}}};
-  FillPoly(5, shapes::pentaPoints.data());
+  pentaPoints = {{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}, {x5, y5}}};
+  FillPoly(5, pentaPoints.data());
 }
 
 void FillDecagon(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
@@ -43,9 +50,9 @@ void FillDecagon(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int
                  int16_t x10, int16_t y10, int16_t pattern, int16_t fillColour,
                  int16_t outlineColour) {
   SetShapeState(pattern, fillColour, outlineColour);
-  shapes::decaPoints = {{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}, {x5, y5},
-                         {x6, y6}, {x7, y7}, {x8, y8}, {x9, y9}, {x10, y10}}};
-  FillPoly(10, shapes::decaPoints.data());
+  decaPoints = {{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}, {x5, y5},
+                 {x6, y6}, {x7, y7}, {x8, y8}, {x9, y9}, {x10, y10}}};
+  FillPoly(10, decaPoints.data());
 }
 
 // The outline colour shows nowhere in a bar; it only becomes the colour of what is drawn next.

@@ -1,20 +1,9 @@
 // shapes.h -- one filled shape or one text label per call, each setting the drawing state it needs.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/graph.h"
-
-namespace shapes {
-
-// Vertex buffers, one per polygon size; each holds the last polygon of its size.
-inline std::array<PointType, 3> triPoints{};
-inline std::array<PointType, 4> quadPoints{};
-inline std::array<PointType, 5> pentaPoints{};
-inline std::array<PointType, 10> decaPoints{};
-
-}  // namespace shapes
 
 void FillTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                   int16_t pattern, int16_t fillColour, int16_t outlineColour);

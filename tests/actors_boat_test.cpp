@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
 
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
@@ -15,19 +14,21 @@ using namespace game;
 
 constexpr uint8_t kSea = 1;
 
-class Boat : public ::testing::Test {
+using kortest::Pixel;
+
+class Boat : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     playerX = -1000;  // out of reach unless a test moves it
     playerY = 200;
     playerMode = 1;
     lives = 10;
     oxygen = 50;
-    SetFillStyle(SolidFill, kSea);
-    Bar(0, 0, 639, 349);
+    kortest::PaintPage(kSea);
   }
-  static uint8_t Pixel(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
+  void ExpectFigure(uint8_t dir, int side);
+  void ExpectRam(uint8_t dir, int16_t atX, int16_t atY, int test);
 };
 
 // ---- Path and turns ----
@@ -94,20 +95,14 @@ TEST_F(Boat, NoTurnInsideThePath) {
 
 // ---- The figure ----
 
-struct FigureCase {
-  uint8_t dir;
-  int side;  // +1: the figure lies to the left of the bow (sailing right); -1: to its right
-};
-
-class BoatFigure : public Boat, public ::testing::WithParamInterface<FigureCase> {};
-
-TEST_P(BoatFigure, HullMastAndSail) {
-  const FigureCase c = GetParam();
-  boatDir = c.dir;
-  boatX = c.dir == 1 ? 298 : 302;  // either way the bow ends at 300
+// The figure with its bow at 300; side +1: it lies to the left of the bow (sailing right), -1:
+// to its right. A fatal failure ends only this figure.
+void Boat::ExpectFigure(uint8_t dir, int side) {
+  boatDir = dir;
+  boatX = dir == 1 ? 298 : 302;  // either way the bow ends at 300
   UpdateBoat();
   ASSERT_EQ(boatX, 300);
-  const auto behind = [&](int d) { return 300 - c.side * d; };
+  const auto behind = [&](int d) { return 300 - side * d; };
   EXPECT_EQ(Pixel(behind(30), 97), 0) << "hull";
   EXPECT_EQ(Pixel(behind(45), 95), 0) << "hull by the stern";
   EXPECT_EQ(Pixel(behind(60), 97), kSea) << "nothing behind the stern";
@@ -124,7 +119,19 @@ TEST_P(BoatFigure, HullMastAndSail) {
   EXPECT_EQ(Pixel(behind(15), 70), kSea) << "outside the sail's slant";
 }
 
-INSTANTIATE_TEST_SUITE_P(, BoatFigure, ::testing::Values(FigureCase{1, 1}, FigureCase{2, -1}));
+TEST_F(Boat, HullMastAndSail) {
+  struct Case {
+    const char* what;
+    uint8_t dir;
+    int side;
+  };
+  const Case cases[] = {{"sailing right", 1, 1}, {"sailing left", 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ExpectFigure(c.dir, c.side);
+  }
+}
 
 TEST_F(Boat, DrawnPartlyOffThePage) {
   boatX = 32766;
@@ -138,45 +145,47 @@ TEST_F(Boat, DrawnPartlyOffThePage) {
 
 // ---- Ramming ----
 
-struct RamCase {
-  int16_t playerX, playerY;  // the bow is at 300 after the move
-  int test;                  // 0 none, 1 the first test, 2 the second
-};
-
-class Ramming : public Boat,
-                public ::testing::WithParamInterface<std::tuple<RamCase, uint8_t>> {};
-
-TEST_P(Ramming, ZonesAreTheSameBothWays) {
-  const auto [c, dir] = GetParam();
+// The submarine at (atX, atY) when the bow reaches 300; test 0: no ramming, 1: by the first
+// test, 2: by the second. A fatal failure ends only this case.
+void Boat::ExpectRam(uint8_t dir, int16_t atX, int16_t atY, int test) {
   boatDir = dir;
   boatX = dir == 1 ? 298 : 302;
-  playerX = c.playerX;
-  playerY = c.playerY;
+  playerX = atX;
+  playerY = atY;
   UpdateBoat();
   ASSERT_EQ(boatX, 300);
-  EXPECT_EQ(lives, c.test ? 9 : 10);
-  EXPECT_EQ(playerMode, c.test ? 3 : 1);
-  EXPECT_EQ(playerY, c.test == 1 ? 170 : c.playerY);
-  EXPECT_EQ(oxygen, c.test == 1 ? 100 : 50);
-  EXPECT_EQ(playerX, c.playerX);
+  EXPECT_EQ(lives, test ? 9 : 10);
+  EXPECT_EQ(playerMode, test ? 3 : 1);
+  EXPECT_EQ(playerY, test == 1 ? 170 : atY);
+  EXPECT_EQ(oxygen, test == 1 ? 100 : 50);
+  EXPECT_EQ(playerX, atX);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Ramming,
-    ::testing::Combine(
-        ::testing::Values(
-            // First test: left edge strictly within the 50 pixels left of the bow, y < 105.
-            RamCase{250, 104, 0}, RamCase{251, 104, 1}, RamCase{299, 104, 1},
-            RamCase{300, 104, 0}, RamCase{270, 105, 0}, RamCase{270, 102, 1},
-            RamCase{270, 103, 1}, RamCase{270, -50, 1},
-            // Second test: the bow strictly within the hull, y < 102; 102 to 104 only by the first.
-            RamCase{201, 101, 2}, RamCase{200, 101, 0}, RamCase{250, 101, 2},
-            RamCase{300, 101, 0}, RamCase{220, 102, 0}, RamCase{220, 104, 0},
-            // Both zones: the first fires and throws the submarine out of the second.
-            RamCase{270, 101, 1}, RamCase{270, 97, 1},
-            // Deep enough to pass beneath.
-            RamCase{270, 200, 0}),
-        ::testing::Values(uint8_t{1}, uint8_t{2})));
+TEST_F(Boat, RammingZonesAreTheSameBothWays) {
+  struct Case {
+    int16_t playerX, playerY;  // the bow is at 300 after the move
+    int test;                  // 0 none, 1 the first test, 2 the second
+  };
+  const Case cases[] = {
+      // First test: left edge strictly within the 50 pixels left of the bow, y < 105.
+      {250, 104, 0}, {251, 104, 1}, {299, 104, 1}, {300, 104, 0},
+      {270, 105, 0}, {270, 102, 1}, {270, 103, 1}, {270, -50, 1},
+      // Second test: the bow strictly within the hull, y < 102; 102 to 104 only by the first.
+      {201, 101, 2}, {200, 101, 0}, {250, 101, 2}, {300, 101, 0}, {220, 102, 0}, {220, 104, 0},
+      // Both zones: the first fires and throws the submarine out of the second.
+      {270, 101, 1}, {270, 97, 1},
+      // Deep enough to pass beneath.
+      {270, 200, 0},
+  };
+  for (uint8_t dir : {uint8_t{1}, uint8_t{2}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "boat dir " << int{dir} << ", player at " << c.playerX << ","
+                                      << c.playerY);
+      SetUp();
+      ExpectRam(dir, c.playerX, c.playerY, c.test);
+    }
+  }
+}
 
 TEST_F(Boat, RammingIgnoresPlayerMode) {
   boatX = 298;

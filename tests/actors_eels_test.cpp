@@ -5,17 +5,21 @@
 
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
 #include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class Eels : public ::testing::Test {
+using kortest::PaintPage;
+using kortest::Pixel;
+
+class Eels : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     currentLevel = levelTable[0];
     playerX = -1000;  // out of reach unless a test moves it
     playerY = -1000;
@@ -28,43 +32,41 @@ class Eels : public ::testing::Test {
 
 // ---- Moves, wraps and depth steps ----
 
-struct MoveCase {
-  int16_t speed;
-  int16_t eel1X, eel1Y;  // before the call
-  int16_t eel2X, eel2Y;
-  int16_t wantEel1X, wantEel1Y;  // after it
-  int16_t wantEel2X, wantEel2Y;
-};
-
-class EelMoves : public Eels, public ::testing::WithParamInterface<MoveCase> {};
-
-TEST_P(EelMoves, OneCallMovesBothAndWrapsStrictly) {
-  const MoveCase c = GetParam();
-  currentLevel.eelSpeed = c.speed;
-  eel1X = c.eel1X;
-  eel1Y = c.eel1Y;
-  eel2X = c.eel2X;
-  eel2Y = c.eel2Y;
-  MoveEels(eel1X, eel1Y);
-  EXPECT_EQ(eel1X, c.wantEel1X);
-  EXPECT_EQ(eel1Y, c.wantEel1Y);
-  EXPECT_EQ(eel2X, c.wantEel2X);
-  EXPECT_EQ(eel2Y, c.wantEel2Y);
-  EXPECT_EQ(playerMode, 0);
+TEST_F(Eels, OneCallMovesBothAndWrapsStrictly) {
+  struct Case {
+    int16_t speed;
+    int16_t eel1X, eel1Y;  // before the call
+    int16_t eel2X, eel2Y;
+    int16_t wantEel1X, wantEel1Y;  // after it
+    int16_t wantEel2X, wantEel2Y;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, 100, 150, 500, 280, 102, 150, 498, 280, "2 x speed per call"},
+      {6, 100, 150, 500, 280, 112, 150, 488, 280, "2 x speed per call, fast"},
+      {1, 648, 150, 2, 280, 650, 150, 0, 280, "650 and 0 do not wrap"},
+      {1, 649, 150, 1, 280, 0, 155, 650, 275, "651 and -1 do"},
+      {6, 640, 205, 10, 245, 0, 210, 650, 240, "the last depths of each range"},
+      {6, 640, 210, 10, 240, 0, 140, 650, 300, "back to the first depths"},
+      {1, 100, 215, 500, 235, 102, 140, 498, 300, "out of range without a wrap"},
+      {5, 32765, 150, -32765, 280, -32761, 150, 32761, 280, "16-bit sums: no wrap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    currentLevel.eelSpeed = c.speed;
+    eel1X = c.eel1X;
+    eel1Y = c.eel1Y;
+    eel2X = c.eel2X;
+    eel2Y = c.eel2Y;
+    MoveEels(eel1X, eel1Y);
+    EXPECT_EQ(eel1X, c.wantEel1X);
+    EXPECT_EQ(eel1Y, c.wantEel1Y);
+    EXPECT_EQ(eel2X, c.wantEel2X);
+    EXPECT_EQ(eel2Y, c.wantEel2Y);
+    EXPECT_EQ(playerMode, 0);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    , EelMoves,
-    ::testing::Values(
-        MoveCase{1, 100, 150, 500, 280, 102, 150, 498, 280},   // 2 x speed per call
-        MoveCase{6, 100, 150, 500, 280, 112, 150, 488, 280},
-        MoveCase{1, 648, 150, 2, 280, 650, 150, 0, 280},       // 650 and 0 do not wrap
-        MoveCase{1, 649, 150, 1, 280, 0, 155, 650, 275},       // 651 and -1 do
-        MoveCase{6, 640, 205, 10, 245, 0, 210, 650, 240},      // the last depths of each range
-        MoveCase{6, 640, 210, 10, 240, 0, 140, 650, 300},      // and back to the first
-        MoveCase{1, 100, 215, 500, 235, 102, 140, 498, 300},   // out of range without a wrap
-        MoveCase{5, 32765, 150, -32765, 280, -32761, 150, 32761, 280}  // 16-bit sums: no wrap
-        ));
 
 TEST(EelDepths, EachEelVisitsItsDepthsInTurn) {
   kortest::OpenPlayScreen();
@@ -91,45 +93,40 @@ TEST(EelDepths, EachEelVisitsItsDepthsInTurn) {
 
 // ---- Contact: strict in x, inclusive in y, tested after this call's move ----
 
-struct ContactCase {
-  int eel;
-  int16_t x, y;  // the eel after this call's move
-  bool touches;
-};
-
-class EelContact : public Eels, public ::testing::WithParamInterface<ContactCase> {};
-
-TEST_P(EelContact, StrictAcrossInclusiveDown) {
-  const ContactCase c = GetParam();
-  playerX = 200;
-  if (c.eel == 1) {
-    playerY = 160;
-    eel1X = static_cast<int16_t>(c.x - 2);
-    eel1Y = c.y;
-  } else {
-    playerY = 260;
-    eel2X = static_cast<int16_t>(c.x + 2);
-    eel2Y = c.y;
+TEST_F(Eels, ContactIsStrictAcrossInclusiveDown) {
+  struct Case {
+    int eel;
+    int16_t x, y;  // the eel after this call's move
+    bool touches;
+  };
+  const Case cases[] = {
+      {1, 200, 165, false}, {1, 201, 165, true},  {1, 299, 165, true},  {1, 300, 165, false},
+      {1, 250, 155, false}, {1, 250, 160, true},  {1, 250, 170, true},  {1, 250, 175, false},
+      {2, 200, 265, false}, {2, 201, 265, true},  {2, 299, 265, true},  {2, 300, 265, false},
+      {2, 250, 255, false}, {2, 250, 260, true},  {2, 250, 270, true},  {2, 250, 275, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "eel " << c.eel << " at " << c.x << "," << c.y);
+    SetUp();
+    playerX = 200;
+    if (c.eel == 1) {
+      playerY = 160;
+      eel1X = static_cast<int16_t>(c.x - 2);
+      eel1Y = c.y;
+    } else {
+      playerY = 260;
+      eel2X = static_cast<int16_t>(c.x + 2);
+      eel2Y = c.y;
+    }
+    playerMode = 1;
+    MoveEels(eel1X, eel1Y);
+    EXPECT_EQ(playerMode, c.touches ? 3 : 1);
+    const int16_t x = c.eel == 1 ? eel1X : eel2X;
+    const int16_t putBack = c.eel == 1 ? 550 : 50;
+    EXPECT_EQ(x, c.touches ? putBack : c.x);
+    EXPECT_EQ(c.eel == 1 ? eel1Y : eel2Y, c.y);  // a contact leaves the depth alone
   }
-  playerMode = 1;
-  MoveEels(eel1X, eel1Y);
-  EXPECT_EQ(playerMode, c.touches ? 3 : 1);
-  const int16_t x = c.eel == 1 ? eel1X : eel2X;
-  const int16_t putBack = c.eel == 1 ? 550 : 50;
-  EXPECT_EQ(x, c.touches ? putBack : c.x);
-  EXPECT_EQ(c.eel == 1 ? eel1Y : eel2Y, c.y);  // a contact leaves the depth alone
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    , EelContact,
-    ::testing::Values(ContactCase{1, 200, 165, false}, ContactCase{1, 201, 165, true},
-                      ContactCase{1, 299, 165, true}, ContactCase{1, 300, 165, false},
-                      ContactCase{1, 250, 155, false}, ContactCase{1, 250, 160, true},
-                      ContactCase{1, 250, 170, true}, ContactCase{1, 250, 175, false},
-                      ContactCase{2, 200, 265, false}, ContactCase{2, 201, 265, true},
-                      ContactCase{2, 299, 265, true}, ContactCase{2, 300, 265, false},
-                      ContactCase{2, 250, 255, false}, ContactCase{2, 250, 260, true},
-                      ContactCase{2, 250, 270, true}, ContactCase{2, 250, 275, false}));
 
 TEST_F(Eels, ContactWhileSinkingStillPutsTheEelBack) {
   playerMode = 3;
@@ -175,36 +172,33 @@ TEST_F(Eels, SinkingSubmarineAtAnEelsDepthKeepsPuttingItBack) {
 
 // ---- Colour and drawing ----
 
-void PaintPage(int colour) {
-  SetFillStyle(SolidFill, static_cast<uint16_t>(colour));
-  Bar(0, 0, 639, 349);
+TEST_F(Eels, ColourFollowsFrameCountModSixteen) {
+  struct Case {
+    int frameCount;
+  };
+  const Case cases[] = {{0}, {1}, {5}, {9}, {15}, {16}, {17}, {31}, {255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "frameCount " << c.frameCount);
+    SetUp();
+    frameCount = static_cast<uint8_t>(c.frameCount);
+    const int want = c.frameCount % 16;
+    PaintPage(static_cast<uint8_t>((want + 1) % 16));
+    eel1X = 300;
+    eel1Y = 150;
+    eel2X = 400;
+    eel2Y = 250;
+    MoveEels(eel1X, eel1Y);
+    // Eel 1's body at its frame-start place, and both heads.
+    EXPECT_EQ(Pixel(275, 150), want);
+    EXPECT_EQ(Pixel(300, 150), want);
+    EXPECT_EQ(Pixel(325, 150), want);
+    EXPECT_EQ(Pixel(326, 150), want);  // the head reaches past the body's end
+    EXPECT_EQ(Pixel(374, 250), want);
+    EXPECT_EQ(Pixel(376, 250), want);
+    // Eel 2's body is not drawn by this call.
+    EXPECT_EQ(Pixel(400, 250), (want + 1) % 16);
+  }
 }
-
-uint8_t Pixel(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
-
-class EelColour : public Eels, public ::testing::WithParamInterface<int> {};
-
-TEST_P(EelColour, FollowsFrameCountModSixteen) {
-  frameCount = static_cast<uint8_t>(GetParam());
-  const int want = GetParam() % 16;
-  PaintPage((want + 1) % 16);
-  eel1X = 300;
-  eel1Y = 150;
-  eel2X = 400;
-  eel2Y = 250;
-  MoveEels(eel1X, eel1Y);
-  // Eel 1's body at its frame-start place, and both heads.
-  EXPECT_EQ(Pixel(275, 150), want);
-  EXPECT_EQ(Pixel(300, 150), want);
-  EXPECT_EQ(Pixel(325, 150), want);
-  EXPECT_EQ(Pixel(326, 150), want);  // the head reaches past the body's end
-  EXPECT_EQ(Pixel(374, 250), want);
-  EXPECT_EQ(Pixel(376, 250), want);
-  // Eel 2's body is not drawn by this call.
-  EXPECT_EQ(Pixel(400, 250), (want + 1) % 16);
-}
-
-INSTANTIATE_TEST_SUITE_P(, EelColour, ::testing::Values(0, 1, 5, 9, 15, 16, 17, 31, 255));
 
 TEST_F(Eels, SecondCallDrawsEelTwosBodyAfterTheFirstMove) {
   frameCount = 4;

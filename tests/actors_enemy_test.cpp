@@ -3,23 +3,18 @@
 
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class EnemySub : public ::testing::Test {
+class EnemySub : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     SetStartValues();
-  }
-  static uint8_t Px(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
-  static void ClearPage() {
-    SetFillStyle(SolidFill, 0);
-    Bar(0, 0, 639, 349);
   }
   // Every enemy torpedo far from the player and from both screen edges.
   static void ParkTorpedoes() {
@@ -49,7 +44,8 @@ TEST_F(EnemySub, FacingAndTorpedoHoldByTheDistanceToThePlayer) {
     uint8_t facingBefore, facingAfter;
     bool held;
     int16_t heldX;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {200, 201, 2, 1, true, 290},     {200, 299, 2, 1, true, 290},
       {200, 300, 2, 1, false, 0},      {200, 500, 2, 1, false, 0},
       {201, 200, 1, 2, true, 211},     {299, 200, 1, 2, true, 309},
@@ -58,7 +54,7 @@ TEST_F(EnemySub, FacingAndTorpedoHoldByTheDistanceToThePlayer) {
       // x + 100 wraps past 32767, so the player is not "within" the body.
       {32700, 32750, 2, 1, false, 0},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "x " << c.x << " player " << c.p);
     ParkTorpedoes();
     playerX = c.p;
@@ -77,7 +73,8 @@ TEST_F(EnemySub, RelaunchPastTheEdgeOnTheSideItFaces) {
   struct Case {
     int16_t x, p, tx;
     int16_t txAfter, tyAfter;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {100, 400, 630, 200, 205},  // facing right, at the edge: from the nose
       {100, 400, 629, 629, -5},   // not yet
       {100, 400, -50, -50, -5},   // flown off the other side: no relaunch facing right
@@ -85,7 +82,7 @@ TEST_F(EnemySub, RelaunchPastTheEdgeOnTheSideItFaces) {
       {300, 100, 1, 1, -5},
       {300, 100, 700, 700, -5},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "x " << c.x << " torpedo " << c.tx);
     playerX = c.p;
     playerY = 100;
@@ -116,7 +113,8 @@ TEST_F(EnemySub, BodyContactBoundsAreStrict) {
   struct Case {
     int16_t p, q;
     bool contact;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {295, 195, true},  {295, 205, true},  {105, 195, true},  {105, 205, true},
       {295, 200, true},  {105, 200, true},  {200, 205, true},  {200, 200, true},
       {200, 195, true},  // level in x, enemy lower: decided to touch as well
@@ -124,7 +122,7 @@ TEST_F(EnemySub, BodyContactBoundsAreStrict) {
       {105, 190, false}, {105, 210, false}, {200, 190, false}, {200, 210, false},
       {201, 191, true},  {199, 209, true},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "player " << c.p << "," << c.q);
     ParkTorpedoes();
     playerX = c.p;
@@ -141,12 +139,13 @@ TEST_F(EnemySub, EveryCallTestsAllThreeTorpedoesWithStrictBounds) {
   struct Case {
     int16_t tx, ty;
     bool contact;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {201, 201, true},  {299, 209, true},  {250, 205, true},  {200, 205, false},
       {300, 205, false}, {250, 200, false}, {250, 210, false},
   };
   for (uint8_t slot = 2; slot <= 3; ++slot) {
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "slot " << int{slot} << " at " << c.tx << "," << c.ty);
       ParkTorpedoes();
       enemyTorpX[slot] = c.tx;
@@ -171,31 +170,22 @@ TEST_F(EnemySub, HeldTorpedoTouchesAPlayerLevelInDepth) {
 }
 
 TEST_F(EnemySub, DrawnInDarkGreyWithItsTorpedoLine) {
-  struct Probe {
-    int x, y;
-    uint8_t colour;
-  };
   ParkTorpedoes();
   playerX = 500;
   playerY = 100;
   enemyTorpX[1] = 350;
   enemyTorpY[1] = 300;
-  ClearPage();
+  kortest::PaintPage(0);
   UpdateEnemySub(100, 200, 1);  // facing right
-  for (const Probe& p : {Probe{100, 200, 8}, Probe{150, 205, 8}, Probe{207, 205, 8},
-                         Probe{208, 205, 0}, Probe{155, 195, 8}, Probe{155, 194, 0},
-                         Probe{350, 300, 15}, Probe{360, 300, 15}, Probe{349, 300, 0},
-                         Probe{361, 300, 0}}) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << "right " << p.x << "," << p.y;
-  }
+  kortest::ExpectPixels({{100, 200, 8}, {150, 205, 8}, {207, 205, 8}, {208, 205, 0}, {155, 195, 8},
+                         {155, 194, 0}, {350, 300, 15}, {360, 300, 15}, {349, 300, 0}, {361, 300, 0}},
+                        "right");
   playerX = 0;
-  ClearPage();
+  kortest::PaintPage(0);
   UpdateEnemySub(100, 200, 1);  // facing left
-  for (const Probe& p : {Probe{200, 200, 8}, Probe{93, 205, 8}, Probe{92, 205, 0},
-                         Probe{145, 195, 8}, Probe{145, 194, 0}, Probe{340, 300, 15},
-                         Probe{350, 300, 15}, Probe{351, 300, 0}, Probe{339, 300, 0}}) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << "left " << p.x << "," << p.y;
-  }
+  kortest::ExpectPixels({{200, 200, 8}, {93, 205, 8}, {92, 205, 0}, {145, 195, 8}, {145, 194, 0},
+                         {340, 300, 15}, {350, 300, 15}, {351, 300, 0}, {339, 300, 0}},
+                        "left");
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // actors_fish_test.cpp -- the two fish: turns, depth changes, jumps back and where they are drawn.
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
@@ -15,14 +13,14 @@ using namespace game;
 constexpr uint8_t kSea = 1;
 constexpr uint8_t kGrey = 7;
 
-class Fish : public ::testing::Test {
+using kortest::Pixel;
+
+class Fish : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
-    SetFillStyle(SolidFill, kSea);
-    Bar(0, 0, 639, 349);
+    PlayScreenTest::SetUp();
+    kortest::PaintPage(kSea);
   }
-  static uint8_t Pixel(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
 };
 
 // One frame of fish n, drawn where it is.
@@ -44,39 +42,37 @@ Fields Of(int n) {
 
 // ---- Turns and depth changes ----
 
-struct TurnCase {
-  int16_t x;
-  uint8_t dir;
-  int16_t wantX;
-  uint8_t wantDir;
-  int depthSteps;  // how many 5-pixel depth changes the frame makes
-};
-
-class FishTurns : public Fish, public ::testing::WithParamInterface<std::tuple<TurnCase, int>> {};
-
-TEST_P(FishTurns, StrictTurnsInclusiveDepthChanges) {
-  const auto [c, n] = GetParam();
-  Fields f = Of(n);
-  f.x = c.x;
-  f.dir = c.dir;
-  f.y = 200;
-  Frame(n);
-  EXPECT_EQ(f.x, c.wantX);
-  EXPECT_EQ(f.dir, c.wantDir);
-  const int sinks = n == 1 ? 5 : -5;  // fish 1 goes down at the sides, fish 2 up
-  EXPECT_EQ(f.y, 200 + sinks * c.depthSteps);
+TEST_F(Fish, StrictTurnsInclusiveDepthChanges) {
+  struct Case {
+    int16_t x;
+    uint8_t dir;
+    int16_t wantX;
+    uint8_t wantDir;
+    int depthSteps;  // how many 5-pixel depth changes the frame makes
+  };
+  const Case cases[] = {
+      {590, 1, 595, 1, 0}, {595, 1, 600, 1, 1},
+      {600, 1, 600, 2, 1},  // out to 605 and back
+      {600, 2, 595, 2, 0}, {25, 2, 20, 2, 1},   {20, 2, 15, 2, 1},
+      {15, 2, 20, 1, 1},    // 15 < 20 turns it
+      {20, 1, 25, 1, 0},   {300, 1, 305, 1, 0}, {300, 2, 295, 2, 0},
+  };
+  for (int n = 1; n <= 2; ++n) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "fish " << n << " at " << c.x << " dir " << int{c.dir});
+      SetUp();
+      Fields f = Of(n);
+      f.x = c.x;
+      f.dir = c.dir;
+      f.y = 200;
+      Frame(n);
+      EXPECT_EQ(f.x, c.wantX);
+      EXPECT_EQ(f.dir, c.wantDir);
+      const int sinks = n == 1 ? 5 : -5;  // fish 1 goes down at the sides, fish 2 up
+      EXPECT_EQ(f.y, 200 + sinks * c.depthSteps);
+    }
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    , FishTurns,
-    ::testing::Combine(::testing::Values(TurnCase{590, 1, 595, 1, 0}, TurnCase{595, 1, 600, 1, 1},
-                                         TurnCase{600, 1, 600, 2, 1},  // out to 605 and back
-                                         TurnCase{600, 2, 595, 2, 0}, TurnCase{25, 2, 20, 2, 1},
-                                         TurnCase{20, 2, 15, 2, 1},
-                                         TurnCase{15, 2, 20, 1, 1},  // 15 < 20 turns it
-                                         TurnCase{20, 1, 25, 1, 0}, TurnCase{300, 1, 305, 1, 0},
-                                         TurnCase{300, 2, 295, 2, 0}),
-                       ::testing::Values(1, 2)));
 
 TEST_F(Fish, OneLapChangesTheDepthBy25) {
   for (int n = 1; n <= 2; ++n) {
@@ -117,26 +113,23 @@ TEST_F(Fish, FishTwoLeavesItsStartWithoutDepthChange) {
 
 // ---- Jumps back to the other end of the depth range ----
 
-struct JumpCase {
-  int n;
-  int16_t y, wantY;
-};
-
-class FishJumps : public Fish, public ::testing::WithParamInterface<JumpCase> {};
-
-TEST_P(FishJumps, BackAtTheOtherEnd) {
-  const JumpCase c = GetParam();
-  Fields f = Of(c.n);
-  f.x = 20;  // a depth change, no turn
-  f.dir = 2;
-  f.y = c.y;
-  Frame(c.n);
-  EXPECT_EQ(f.y, c.wantY);
+TEST_F(Fish, JumpsBackAtTheOtherEnd) {
+  struct Case {
+    int n;
+    int16_t y, wantY;
+  };
+  const Case cases[] = {{1, 345, 350}, {1, 350, 110}, {2, 115, 110}, {2, 110, 350}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fish " << c.n << " at depth " << c.y);
+    SetUp();
+    Fields f = Of(c.n);
+    f.x = 20;  // a depth change, no turn
+    f.dir = 2;
+    f.y = c.y;
+    Frame(c.n);
+    EXPECT_EQ(f.y, c.wantY);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(, FishJumps,
-                         ::testing::Values(JumpCase{1, 345, 350}, JumpCase{1, 350, 110},
-                                           JumpCase{2, 115, 110}, JumpCase{2, 110, 350}));
 
 TEST_F(Fish, JumpBackRunsWithoutADepthChangeToo) {
   fish1X = 300;
@@ -163,28 +156,26 @@ TEST_F(Fish, DrawnAtThePositionPassedIn) {
   EXPECT_EQ(Pixel(400, 300), kSea);
 }
 
-struct FacingCase {
-  uint8_t dir;
-  bool tailLeft, tailRight;
-};
-
-class FishFacing : public Fish, public ::testing::WithParamInterface<FacingCase> {};
-
-TEST_P(FishFacing, TailBehindTheBody) {
-  const FacingCase c = GetParam();
-  fish2X = 300;
-  fish2Dir = c.dir;
-  UpdateFish2(300, 200);
-  EXPECT_EQ(Pixel(300, 200), kGrey) << "body";
-  EXPECT_EQ(Pixel(308, 201), kGrey) << "body";
-  EXPECT_EQ(Pixel(286, 200) == kGrey, c.tailLeft);
-  EXPECT_EQ(Pixel(314, 200) == kGrey, c.tailRight);
-  EXPECT_EQ(Pixel(c.dir == 1 ? 298 : 301, 195), kGrey) << "fin leaning back";
-  EXPECT_EQ(Pixel(c.dir == 1 ? 301 : 298, 195), kSea) << "fin leaning back";
+TEST_F(Fish, TailBehindTheBody) {
+  struct Case {
+    uint8_t dir;
+    bool tailLeft, tailRight;
+  };
+  const Case cases[] = {{1, true, false}, {2, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dir " << int{c.dir});
+    SetUp();
+    fish2X = 300;
+    fish2Dir = c.dir;
+    UpdateFish2(300, 200);
+    EXPECT_EQ(Pixel(300, 200), kGrey) << "body";
+    EXPECT_EQ(Pixel(308, 201), kGrey) << "body";
+    EXPECT_EQ(Pixel(286, 200) == kGrey, c.tailLeft);
+    EXPECT_EQ(Pixel(314, 200) == kGrey, c.tailRight);
+    EXPECT_EQ(Pixel(c.dir == 1 ? 298 : 301, 195), kGrey) << "fin leaning back";
+    EXPECT_EQ(Pixel(c.dir == 1 ? 301 : 298, 195), kSea) << "fin leaning back";
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(, FishFacing,
-                         ::testing::Values(FacingCase{1, true, false}, FacingCase{2, false, true}));
 
 TEST_F(Fish, RightTurnDrawsBothFiguresAt600) {
   for (int n = 1; n <= 2; ++n) {

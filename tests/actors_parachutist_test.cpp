@@ -7,18 +7,18 @@
 #include "game/actors.h"
 #include "game/state.h"
 #include "platform/crt.h"
-#include "platform/graph.h"
 #include "shapes/shapes.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class Parachutist : public ::testing::Test {
+class Parachutist : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     // The submarine out of reach unless a test puts it somewhere.
     playerX = -1000;
     playerY = -1000;
@@ -39,43 +39,40 @@ class Parachutist : public ::testing::Test {
 
 // ---- Rescue box: open on all four sides, tested after this call's 1-pixel fall ----
 
-struct RescueCase {
-  int16_t x, yAfterFall;
-  bool rescued;
-};
-
-class RescueBox : public Parachutist, public ::testing::WithParamInterface<RescueCase> {};
-
-TEST_P(RescueBox, EdgesAreOpenForBothParachutists) {
-  const RescueCase c = GetParam();
-  for (int which = 1; which <= 2; ++which) {
-    SetUp();
-    playerX = 200;
-    playerY = 200;
-    int16_t& x = which == 1 ? para1X : para2X;
-    int16_t& y = which == 1 ? para1Y : para2Y;
-    x = c.x;
-    y = static_cast<int16_t>(c.yAfterFall - 1);
-    const int16_t seededX = NewXs(77, 1)[0];
-    UpdateParachutist(para1X, para1Y);
-    SCOPED_TRACE(which);
-    EXPECT_EQ(rescued, c.rescued ? 1 : 0);
-    EXPECT_EQ(score, c.rescued ? 15 : 0);
-    if (c.rescued) {
-      EXPECT_EQ(y, -200);
-      EXPECT_EQ(x, seededX);
-    } else {
-      EXPECT_EQ(y, c.yAfterFall);
-      EXPECT_EQ(x, c.x);
+TEST_F(Parachutist, RescueBoxEdgesAreOpenForBothParachutists) {
+  struct Case {
+    int16_t x, yAfterFall;
+    bool rescued;
+  };
+  const Case cases[] = {
+      {200, 205, false}, {201, 205, true}, {299, 205, true}, {300, 205, false},
+      {250, 200, false}, {250, 201, true}, {250, 209, true}, {250, 210, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.yAfterFall << " after the fall");
+    for (int which = 1; which <= 2; ++which) {
+      SetUp();
+      playerX = 200;
+      playerY = 200;
+      int16_t& x = which == 1 ? para1X : para2X;
+      int16_t& y = which == 1 ? para1Y : para2Y;
+      x = c.x;
+      y = static_cast<int16_t>(c.yAfterFall - 1);
+      const int16_t seededX = NewXs(77, 1)[0];
+      UpdateParachutist(para1X, para1Y);
+      SCOPED_TRACE(which);
+      EXPECT_EQ(rescued, c.rescued ? 1 : 0);
+      EXPECT_EQ(score, c.rescued ? 15 : 0);
+      if (c.rescued) {
+        EXPECT_EQ(y, -200);
+        EXPECT_EQ(x, seededX);
+      } else {
+        EXPECT_EQ(y, c.yAfterFall);
+        EXPECT_EQ(x, c.x);
+      }
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(, RescueBox,
-                         ::testing::Values(RescueCase{200, 205, false}, RescueCase{201, 205, true},
-                                           RescueCase{299, 205, true}, RescueCase{300, 205, false},
-                                           RescueCase{250, 200, false}, RescueCase{250, 201, true},
-                                           RescueCase{250, 209, true}, RescueCase{250, 210, false}));
 
 TEST_F(Parachutist, SinkingSubmarineStillRescues) {
   playerX = 50;
@@ -149,32 +146,28 @@ TEST_F(Parachutist, TwoCallsAFrameRescueBothFromTheFrameStart) {
 
 // ---- Loss limits, counter width ----
 
-struct LossCase {
-  int which;
-  int16_t y;
-  bool lost;
-};
-
-class LossLimit : public Parachutist, public ::testing::WithParamInterface<LossCase> {};
-
-TEST_P(LossLimit, LostOnlyAboveTheLimit) {
-  const LossCase c = GetParam();
-  int16_t& y = c.which == 1 ? para1Y : para2Y;
-  int16_t& x = c.which == 1 ? para1X : para2X;
-  const int16_t oldX = x;
-  y = c.y;
-  UpdateParachutist(para1X, para1Y);
-  EXPECT_EQ(deadCount, c.lost ? 1 : 0);
-  EXPECT_EQ(y, c.lost ? 1 : c.y + 1);
-  if (!c.lost) {
-    EXPECT_EQ(x, oldX);
+TEST_F(Parachutist, LostOnlyAboveTheLimit) {
+  struct Case {
+    int which;
+    int16_t y;
+    bool lost;
+  };
+  const Case cases[] = {{1, 350, false}, {1, 351, true}, {2, 350, false}, {2, 500, false}, {2, 501, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "parachutist " << c.which << " at " << c.y);
+    SetUp();
+    int16_t& y = c.which == 1 ? para1Y : para2Y;
+    int16_t& x = c.which == 1 ? para1X : para2X;
+    const int16_t oldX = x;
+    y = c.y;
+    UpdateParachutist(para1X, para1Y);
+    EXPECT_EQ(deadCount, c.lost ? 1 : 0);
+    EXPECT_EQ(y, c.lost ? 1 : c.y + 1);
+    if (!c.lost) {
+      EXPECT_EQ(x, oldX);
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(, LossLimit,
-                         ::testing::Values(LossCase{1, 350, false}, LossCase{1, 351, true},
-                                           LossCase{2, 350, false}, LossCase{2, 500, false},
-                                           LossCase{2, 501, true}));
 
 TEST_F(Parachutist, DeadCountWrapsAt256) {
   deadCount = 255;
@@ -234,28 +227,22 @@ TEST_F(Parachutist, NewXRunsFrom20To619) {
 int CountColour(int colour, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += gfx::GetPixel(gfx::ActivePage(), x, y) == colour;
+    for (int x = x0; x <= x1; ++x) n += kortest::Pixel(x, y) == colour;
   return n;
-}
-
-void ClearPage() {
-  SetFillStyle(SolidFill, 0);
-  Bar(0, 0, 639, 349);
 }
 
 TEST_F(Parachutist, CanopyBlocksShowInGreen) {
   // The canopy row on its own, as the figure must draw it.
   DrawLabel(300, 42, 2, 2, 1, "\xDC\xDB\xDC");
-  std::vector<uint8_t> canopy(gfx::PagePixels(gfx::ActivePage()),
-                              gfx::PagePixels(gfx::ActivePage()) + 640 * 350);
+  const std::vector<uint8_t> canopy = kortest::PageCopy();
   const int canopyPixels = static_cast<int>(std::count(canopy.begin(), canopy.end(), 2));
   ASSERT_GT(canopyPixels, 10) << "the small font shows no block characters";
-  ClearPage();
+  kortest::PaintPage(0);
 
   UpdateParachutist(300, 50);
   for (int y = 0; y < 350; ++y)
     for (int x = 0; x < 640; ++x) {
-      const uint8_t now = gfx::GetPixel(gfx::ActivePage(), x, y);
+      const uint8_t now = kortest::Pixel(x, y);
       if (canopy[static_cast<size_t>(y * 640 + x)] == 2 && now != 15) {
         ASSERT_EQ(now, 2) << "canopy pixel missing at " << x << "," << y;
       }
@@ -263,25 +250,21 @@ TEST_F(Parachutist, CanopyBlocksShowInGreen) {
   EXPECT_GT(CountColour(15, 290, 40, 330, 70), 0);  // the parachutist beneath it
 }
 
-struct FigureCase {
-  int16_t y;
-  bool canopy;
-};
-
-class Figure : public Parachutist, public ::testing::WithParamInterface<FigureCase> {};
-
-TEST_P(Figure, CanopyOnlyInTheAir) {
-  const FigureCase c = GetParam();
-  UpdateParachutist(300, c.y);
-  EXPECT_EQ(CountColour(2, 280, c.y - 30, 340, c.y + 30) > 0, c.canopy);
-  EXPECT_GT(CountColour(15, 280, c.y - 30, 340, c.y + 30), 0);
+TEST_F(Parachutist, CanopyOnlyInTheAir) {
+  struct Case {
+    int16_t y;
+    bool canopy;
+  };
+  // On the water line exactly the swimmer is drawn, so the figure never vanishes.
+  const Case cases[] = {{50, true}, {99, true}, {100, false}, {101, false}, {300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at y " << c.y);
+    SetUp();
+    UpdateParachutist(300, c.y);
+    EXPECT_EQ(CountColour(2, 280, c.y - 30, 340, c.y + 30) > 0, c.canopy);
+    EXPECT_GT(CountColour(15, 280, c.y - 30, 340, c.y + 30), 0);
+  }
 }
-
-// On the water line exactly the swimmer is drawn, so the figure never vanishes.
-INSTANTIATE_TEST_SUITE_P(, Figure,
-                         ::testing::Values(FigureCase{50, true}, FigureCase{99, true},
-                                           FigureCase{100, false}, FigureCase{101, false},
-                                           FigureCase{300, false}));
 
 TEST_F(Parachutist, DrawnAtThePositionPassedIn) {
   para1X = 500;

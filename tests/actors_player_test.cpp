@@ -4,26 +4,24 @@
 #include "game/actors.h"
 #include "game/state.h"
 #include "platform/crt.h"
-#include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class PlayerSub : public ::testing::Test {
+using kortest::PaintPage;
+using kortest::Pixel;
+
+class PlayerSub : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     SetStartValues();
     // Enemies parked where no torpedo of these tests passes.
     enemy1X = enemy2X = enemy3X = -1000;
     enemy1Y = enemy2Y = enemy3Y = -1000;
-  }
-  static uint8_t Px(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
-  static void ClearPage() {
-    SetFillStyle(SolidFill, 0);
-    Bar(0, 0, 639, 349);
   }
 };
 
@@ -32,10 +30,11 @@ TEST_F(PlayerSub, TurnKeysSetTheFacingInEveryModeAndUndoAContact) {
     uint8_t modeBefore;
     char keyHeld;
     uint8_t modeAfter;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {1, 75, 2}, {2, 77, 1}, {3, 77, 1}, {3, 75, 2}, {3, 0, 3}, {3, 32, 3}, {1, 72, 1}, {2, 80, 2},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     playerMode = c.modeBefore;
     key = c.keyHeld;
     UpdatePlayerSub(200, 200);
@@ -60,7 +59,8 @@ TEST_F(PlayerSub, LaunchOnlyFromAFreeTorpedoAndNotWhileSinking) {
     int16_t torpX;
     uint8_t dirBefore;
     bool launches;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"first Space of the game", 1, -100, 0, true},
       {"just below 0", 1, -1, 1, true},
       {"exactly 0 is in flight", 1, 0, 1, false},
@@ -69,7 +69,7 @@ TEST_F(PlayerSub, LaunchOnlyFromAFreeTorpedoAndNotWhileSinking) {
       {"facing left", 2, -100, 0, true},
       {"sinking", 3, -100, 0, false},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     crt::Reset();
     playerMode = c.mode;
@@ -132,12 +132,13 @@ TEST_F(PlayerSub, HitBoxIsStrictAndTheSharedFacingThrowsTheEnemy) {
     int16_t tx, ty;
     uint8_t facing;
     bool hit;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {301, 221, 2, true},  {399, 229, 2, true},  {300, 225, 2, false}, {400, 225, 2, false},
       {350, 220, 2, false}, {350, 230, 2, false}, {350, 225, 1, true},  {301, 229, 1, true},
       {350, 225, 0, false}, {350, 225, 3, false},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tx << "," << c.ty << " facing " << int{c.facing});
     score = 0;
     enemy3X = 300;
@@ -209,29 +210,21 @@ TEST_F(PlayerSub, ScoreHoldsAtTheLargestValue) {
 }
 
 TEST_F(PlayerSub, DrawingExtentsAndColoursForBothFacings) {
-  struct Probe {
-    int x, y;
-    uint8_t colour;
-  };
-  ClearPage();
+  PaintPage(0);
   DrawPlayerSubRight(200, 150);
-  for (const Probe& p : {Probe{200, 150, 7}, Probe{199, 155, 0}, Probe{250, 155, 7},
-                         Probe{250, 160, 7}, Probe{250, 161, 0}, Probe{300, 155, 7},
-                         Probe{307, 155, 7}, Probe{308, 155, 0},  // nose 7 beyond the body
-                         Probe{255, 145, 7}, Probe{255, 144, 0},  // tower 5 above
-                         Probe{240, 149, 0}, Probe{270, 149, 0},
+  kortest::ExpectPixels({{200, 150, 7}, {199, 155, 0}, {250, 155, 7}, {250, 160, 7}, {250, 161, 0},
+                         {300, 155, 7}, {307, 155, 7}, {308, 155, 0},  // nose 7 beyond the body
+                         {255, 145, 7}, {255, 144, 0},                 // tower 5 above
+                         {240, 149, 0}, {270, 149, 0},
                          // the tower's crossed outline: two triangles, not a trapezoid
-                         Probe{255, 147, 7}, Probe{246, 147, 0}, Probe{264, 147, 0}}) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << "right " << p.x << "," << p.y;
-  }
-  ClearPage();
+                         {255, 147, 7}, {246, 147, 0}, {264, 147, 0}},
+                        "right");
+  PaintPage(0);
   DrawPlayerSubLeft(200, 150);
-  for (const Probe& p : {Probe{300, 150, 7}, Probe{301, 155, 0}, Probe{250, 155, 7},
-                         Probe{200, 155, 7}, Probe{193, 155, 7}, Probe{192, 155, 0},
-                         Probe{245, 145, 7}, Probe{245, 144, 0}, Probe{250, 161, 0},
-                         Probe{245, 147, 7}, Probe{236, 147, 0}, Probe{254, 147, 0}}) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << "left " << p.x << "," << p.y;
-  }
+  kortest::ExpectPixels({{300, 150, 7}, {301, 155, 0}, {250, 155, 7}, {200, 155, 7}, {193, 155, 7},
+                         {192, 155, 0}, {245, 145, 7}, {245, 144, 0}, {250, 161, 0}, {245, 147, 7},
+                         {236, 147, 0}, {254, 147, 0}},
+                        "left");
 }
 
 TEST_F(PlayerSub, TorpedoLineIsDrawnWhereItStoodBeforeTheMove) {
@@ -239,20 +232,20 @@ TEST_F(PlayerSub, TorpedoLineIsDrawnWhereItStoodBeforeTheMove) {
   torpedoDir = 1;
   torpedoX = 400;
   torpedoY = 250;
-  ClearPage();
+  PaintPage(0);
   UpdatePlayerSub(100, 150);
-  EXPECT_EQ(Px(399, 250), 0);
-  EXPECT_EQ(Px(400, 250), 15);
-  EXPECT_EQ(Px(410, 250), 15);
-  EXPECT_EQ(Px(411, 250), 0);
+  EXPECT_EQ(Pixel(399, 250), 0);
+  EXPECT_EQ(Pixel(400, 250), 15);
+  EXPECT_EQ(Pixel(410, 250), 15);
+  EXPECT_EQ(Pixel(411, 250), 0);
   EXPECT_EQ(torpedoX, 410);
 
   key = 75;
-  ClearPage();
+  PaintPage(0);
   UpdatePlayerSub(100, 150);
-  EXPECT_EQ(Px(400, 250), 15);
-  EXPECT_EQ(Px(410, 250), 15);
-  EXPECT_EQ(Px(411, 250), 0);
+  EXPECT_EQ(Pixel(400, 250), 15);
+  EXPECT_EQ(Pixel(410, 250), 15);
+  EXPECT_EQ(Pixel(411, 250), 0);
   EXPECT_EQ(torpedoX, 420);
 
   // A launch frame shows no line at the launch point yet; the next frame shows it 10 on.
@@ -260,23 +253,23 @@ TEST_F(PlayerSub, TorpedoLineIsDrawnWhereItStoodBeforeTheMove) {
   UpdatePlayerSub(100, 150);
   torpedoX = -100;
   key = 32;
-  ClearPage();
+  PaintPage(0);
   UpdatePlayerSub(100, 150);
-  EXPECT_EQ(Px(209, 155), 0);
-  ClearPage();
+  EXPECT_EQ(Pixel(209, 155), 0);
+  PaintPage(0);
   UpdatePlayerSub(100, 150);
-  EXPECT_EQ(Px(210, 155), 15);
-  EXPECT_EQ(Px(220, 155), 15);
+  EXPECT_EQ(Pixel(210, 155), 15);
+  EXPECT_EQ(Pixel(220, 155), 15);
 }
 
 TEST_F(PlayerSub, NothingIsDrawnWhileSinking) {
   playerMode = 3;
   torpedoX = 400;
   torpedoY = 250;
-  ClearPage();
+  PaintPage(0);
   UpdatePlayerSub(200, 150);
-  EXPECT_EQ(Px(250, 155), 0);
-  EXPECT_EQ(Px(400, 250), 0);
+  EXPECT_EQ(Pixel(250, 155), 0);
+  EXPECT_EQ(Pixel(400, 250), 0);
 }
 
 }  // namespace

@@ -5,20 +5,19 @@
 
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class Sinking : public ::testing::Test {
+class Sinking : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     SetStartValues();
   }
-  static uint8_t Px(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
 };
 
 // Runs the sinking as the per-frame rules do, one call per frame while the mode is 3.
@@ -54,8 +53,9 @@ TEST_F(Sinking, FallLengthByStartDepth) {
   struct Case {
     int16_t startY;
     size_t frames;
-  } cases[] = {{340, 1}, {336, 1}, {335, 1}, {334, 2}, {200, 28}};
-  for (const auto& c : cases) {
+  };
+  const Case cases[] = {{340, 1}, {336, 1}, {335, 1}, {334, 2}, {200, 28}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.startY);
     playerMode = 3;
     playerY = c.startY;
@@ -107,17 +107,12 @@ TEST_F(Sinking, RespawnWithNoLivesLeftStaysAtZeroAndTouchesNothingElse) {
 }
 
 TEST_F(Sinking, FigureShapesAndColours) {
-  SetFillStyle(SolidFill, 1);
-  Bar(0, 0, 639, 349);
+  kortest::PaintPage(1);
   playerMode = 3;
   playerX = 200;
   playerY = 150;
   UpdateSinking();
-  struct Probe {
-    int x, y;
-    uint8_t colour;
-    const char* what;
-  } probes[] = {
+  kortest::ExpectPixels({
       {200, 150, 7, "body top left"},     {215, 150, 7, "body top right"},
       {216, 170, 1, "right of body"},     {199, 170, 1, "left of body"},
       {201, 170, 7, "body"},              {202, 160, 1, "pinched in left"},
@@ -134,10 +129,7 @@ TEST_F(Sinking, FigureShapesAndColours) {
       {204, 181, 7, "beside diamond"},    {207, 220, 7, "oval bottom"},
       {207, 221, 1, "below the oval"},    {193, 215, 1, "left of the oval"},
       {200, 215, 7, "oval left"},
-  };
-  for (const auto& p : probes) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
-  }
+  });
 }
 
 }  // namespace

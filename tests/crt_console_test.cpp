@@ -107,11 +107,14 @@ TEST_F(Console, WriteUsesTheAttributeOfEachCall) {
 
 TEST_F(Console, GotoXYOffTheScreenIsIgnored) {
   GotoXY(10, 5);
-  const int off[][2] = {{0, 5}, {81, 5}, {10, 0}, {10, 26}, {-1, -1}, {100, 100}};
-  for (const auto& p : off) {
-    GotoXY(p[0], p[1]);
-    EXPECT_EQ(crt::CursorColumn(), 10) << p[0] << "," << p[1];
-    EXPECT_EQ(crt::CursorRow(), 5) << p[0] << "," << p[1];
+  struct Case {
+    int column, row;
+  };
+  const Case cases[] = {{0, 5}, {81, 5}, {10, 0}, {10, 26}, {-1, -1}, {100, 100}};
+  for (const Case& c : cases) {
+    GotoXY(c.column, c.row);
+    EXPECT_EQ(crt::CursorColumn(), 10) << c.column << "," << c.row;
+    EXPECT_EQ(crt::CursorRow(), 5) << c.column << "," << c.row;
   }
   GotoXY(80, 25);
   EXPECT_EQ(crt::CursorColumn(), 80);

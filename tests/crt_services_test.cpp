@@ -98,7 +98,8 @@ TEST_F(Services, ReplayWithoutKeysEnds) {
     const char* what;
     bool withSupplier;
   };
-  for (const Case c : {Case{"no supplier", false}, Case{"supplier out of keys", true}}) {
+  const Case cases[] = {{"no supplier", false}, {"supplier out of keys", true}};
+  for (const Case& c : cases) {
     Host().SetKeySupplier({});
     if (c.withSupplier) Host().SetKeySupplier([] { return false; });
     Host().SetReplayEndedMessage("koralimbus: test: out of keys");

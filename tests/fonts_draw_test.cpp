@@ -14,23 +14,7 @@
 
 namespace {
 
-struct Page : kortest::Page {
-  using kortest::Page::Page;
-  int Lit() const {
-    int n = 0;
-    for (uint8_t v : data) n += v ? 1 : 0;
-    return n;
-  }
-  // Rows of the page, '#' for any colour.
-  std::string Picture() const {
-    std::string s;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) s += At(x, y) ? '#' : '.';
-      s += '\n';
-    }
-    return s;
-  }
-};
+using kortest::Page;
 
 fonts::StrokeFont LoadFont(const char* file) {
   std::ifstream in(kortest::SourceDir() + "/drivers/" + file, std::ios::binary);
@@ -107,7 +91,8 @@ TEST(BitmapFont, ClipsAtEveryEdgeAndSkipsOffPageText) {
   struct Case {
     int dx, dy;
   };
-  for (Case c : {Case{-25, 0}, Case{30, 0}, Case{0, -20}, Case{0, 20}, Case{-30, -22}}) {
+  const Case cases[] = {{-25, 0}, {30, 0}, {0, -20}, {0, 20}, {-30, -22}};
+  for (const Case& c : cases) {
     Page small(64, 40);
     fonts::DrawBitmapText(small.surface, 20 + c.dx, 16 + c.dy, 2, "Wq", 9);
     for (int y = 0; y < 40; ++y)
@@ -186,11 +171,8 @@ TEST(StrokeFont, OffPageTextDrawsNothing) {
 }
 
 // The small font's blocks are solid, so the parachutists' canopy and body show as shapes.
-class SmallFontBlocks : public testing::TestWithParam<unsigned> {};
-
-TEST_P(SmallFontBlocks, AreFilledAndJoinSideBySide) {
-  const fonts::StrokeFont f = LoadFont("LITT.CHR");
-  const fonts::Scale s = fonts::StrokeScale(GetParam());
+void ExpectSolidJoinedBlocks(const fonts::StrokeFont& f, unsigned size) {
+  const fonts::Scale s = fonts::StrokeScale(size);
   for (int block : {0xDB, 0xDC, 0xDF}) {
     ASSERT_TRUE(f.glyphs[block]);
     Page p(64, 20);
@@ -210,7 +192,17 @@ TEST_P(SmallFontBlocks, AreFilledAndJoinSideBySide) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SmallFontBlocks, testing::Values(1u, 2u, 3u, 4u));
+TEST(SmallFontBlocks, AreFilledAndJoinSideBySide) {
+  const fonts::StrokeFont f = LoadFont("LITT.CHR");
+  struct Case {
+    unsigned size;
+  };
+  const Case cases[] = {{1}, {2}, {3}, {4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size);
+    ExpectSolidJoinedBlocks(f, c.size);  // a fatal failure ends only this size
+  }
+}
 
 TEST(SmallFontBlocks, HalvesSplitTheFullBlock) {
   const fonts::StrokeFont f = LoadFont("LITT.CHR");

@@ -1,7 +1,6 @@
 // fonts_parse_test.cpp -- the stroke font loader against good, cut and corrupted files; size scaling.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -80,49 +79,42 @@ TEST(StrokeFontParse, EveryTruncationIsRefused) {
   }
 }
 
-struct Mutation {
-  const char* what;
-  size_t offset;
-  uint8_t value;
-};
-
-void PrintTo(const Mutation& m, std::ostream* os) { *os << m.what; }
-
-class StrokeFontMutation : public testing::TestWithParam<Mutation> {};
-
-TEST_P(StrokeFontMutation, IsRefused) {
-  Bytes b = SmallFont();
-  b[GetParam().offset] = GetParam().value;
-  EXPECT_FALSE(fonts::ParseStrokeFont(b)) << GetParam().what;
+TEST(StrokeFontMutation, IsRefused) {
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"magic", 0, 'X'},
+      {"magic end", 3, 0},
+      {"version", 4, 2},
+      {"height 0", kHeight, 0},
+      {"height 128", kHeight, 128},
+      {"height below a point", kHeight, 9},
+      {"pen wider than 16", kPen, 17},
+      {"glyph count too large", kCount, 3},
+      {"glyph count above 256", kCount + 1, 1},
+      {"too few glyphs for the bytes", kCount, 1},
+      {"duplicate code", kCodeA, '-'},
+      {"advance 128", kAdvanceA, 128},
+      {"stroke count too large", kStrokesA, 4},
+      {"stroke count huge", kStrokesA + 1, 0xFF},
+      {"stroke count short", kStrokesA, 2},
+      {"first stroke draws", kOp1A, 1},
+      {"unknown operation", kOp2A, 2},
+      {"y below the cell", kY1A, 11},
+      {"y above the cell", kY2A, 0xFF},
+      {"x left of the cell", kX1A, 0xF5},   // -11 < -height
+      {"x right of the cell", kX2A, 17},    // > advance 6 + height 10
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = SmallFont();
+    b[c.offset] = c.value;
+    EXPECT_FALSE(fonts::ParseStrokeFont(b)) << c.what;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Corrupt, StrokeFontMutation,
-    testing::Values(Mutation{"magic", 0, 'X'}, Mutation{"magic end", 3, 0},
-                    Mutation{"version", 4, 2}, Mutation{"height 0", kHeight, 0},
-                    Mutation{"height 128", kHeight, 128},
-                    Mutation{"height below a point", kHeight, 9},
-                    Mutation{"pen wider than 16", kPen, 17},
-                    Mutation{"glyph count too large", kCount, 3},
-                    Mutation{"glyph count above 256", kCount + 1, 1},
-                    Mutation{"too few glyphs for the bytes", kCount, 1},
-                    Mutation{"duplicate code", kCodeA, '-'},
-                    Mutation{"advance 128", kAdvanceA, 128},
-                    Mutation{"stroke count too large", kStrokesA, 4},
-                    Mutation{"stroke count huge", kStrokesA + 1, 0xFF},
-                    Mutation{"stroke count short", kStrokesA, 2},
-                    Mutation{"first stroke draws", kOp1A, 1},
-                    Mutation{"unknown operation", kOp2A, 2},
-                    Mutation{"y below the cell", kY1A, 11},
-                    Mutation{"y above the cell", kY2A, 0xFF},
-                    Mutation{"x left of the cell", kX1A, 0xF5},  // -11 < -height
-                    Mutation{"x right of the cell", kX2A, 17}),  // > advance 6 + height 10
-    [](const testing::TestParamInfo<Mutation>& p) {
-      std::string name = p.param.what;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
 
 TEST(StrokeFontParse, TrailingBytesAreRefused) {
   Bytes b = SmallFont();
@@ -144,26 +136,35 @@ struct CommittedFont {
   bool blocks;
 };
 
-void PrintTo(const CommittedFont& f, std::ostream* os) { *os << f.file; }
+const CommittedFont kCommittedFonts[] = {
+    {"LITT.CHR", 12, true},
+    {"TRIP.CHR", 27, false},
+    {"BOLD.CHR", 38, false},
+};
 
-class CommittedFonts : public testing::TestWithParam<CommittedFont> {};
-
-TEST_P(CommittedFonts, LoadWithTheCharactersTheGameDraws) {
-  const Bytes bytes = ReadFile(kortest::SourceDir() + "/drivers/" + GetParam().file);
-  ASSERT_FALSE(bytes.empty()) << GetParam().file;
+void ExpectLoadsWithTheCharactersTheGameDraws(const CommittedFont& c) {
+  const Bytes bytes = ReadFile(kortest::SourceDir() + "/drivers/" + c.file);
+  ASSERT_FALSE(bytes.empty()) << c.file;
   auto font = fonts::ParseStrokeFont(bytes);
   ASSERT_TRUE(font);
-  EXPECT_EQ(font->height, GetParam().height);
-  for (unsigned char c : std::string("0123456789 -:KORALIMBUSCzasLudekZYCIAPUNKTo/\\")) {
-    EXPECT_TRUE(font->glyphs[c]) << GetParam().file << " lacks '" << c << "'";
+  EXPECT_EQ(font->height, c.height);
+  for (unsigned char ch : std::string("0123456789 -:KORALIMBUSCzasLudekZYCIAPUNKTo/\\")) {
+    EXPECT_TRUE(font->glyphs[ch]) << c.file << " lacks '" << ch << "'";
   }
   for (int block : {0xDB, 0xDC, 0xDF}) {
-    EXPECT_EQ(bool(font->glyphs[block]), GetParam().blocks) << int(block);
+    EXPECT_EQ(bool(font->glyphs[block]), c.blocks) << int(block);
   }
 }
 
-TEST_P(CommittedFonts, EveryCutIsRefused) {
-  const Bytes bytes = ReadFile(kortest::SourceDir() + "/drivers/" + GetParam().file);
+TEST(CommittedFonts, LoadWithTheCharactersTheGameDraws) {
+  for (const CommittedFont& c : kCommittedFonts) {
+    SCOPED_TRACE(c.file);
+    ExpectLoadsWithTheCharactersTheGameDraws(c);  // a fatal failure ends only this font
+  }
+}
+
+void ExpectEveryCutRefused(const CommittedFont& c) {
+  const Bytes bytes = ReadFile(kortest::SourceDir() + "/drivers/" + c.file);
   ASSERT_FALSE(bytes.empty());
   for (size_t len = 0; len < bytes.size(); len += 7) {
     Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(len));
@@ -171,13 +172,12 @@ TEST_P(CommittedFonts, EveryCutIsRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CommittedFonts,
-                         testing::Values(CommittedFont{"LITT.CHR", 12, true},
-                                         CommittedFont{"TRIP.CHR", 27, false},
-                                         CommittedFont{"BOLD.CHR", 38, false}),
-                         [](const testing::TestParamInfo<CommittedFont>& p) {
-                           return std::string(p.param.file).substr(0, 4);
-                         });
+TEST(CommittedFonts, EveryCutIsRefused) {
+  for (const CommittedFont& c : kCommittedFonts) {
+    SCOPED_TRACE(c.file);
+    ExpectEveryCutRefused(c);
+  }
+}
 
 TEST(StrokeScale, FollowsTheSizeTable) {
   struct Case {

@@ -5,18 +5,20 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/graph.h"
 #include "shapes/shapes.h"
-#include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class Frame : public ::testing::Test {
+using kortest::Pixel;
+
+class Frame : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     SetStartValues();
     currentLevel = levelTable[0];
     timeLeft = 99;
@@ -32,14 +34,6 @@ class Frame : public ::testing::Test {
     playerX = 200;
     playerY = 200;
   }
-  static uint8_t Px(int x, int y) { return gfx::GetPixel(gfx::ActivePage(), x, y); }
-  static std::vector<uint8_t> Region(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> r;
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) r.push_back(Px(x, y));
-    }
-    return r;
-  }
 };
 
 // What the status line shows, compared with the label drawn on its own over plain sea.
@@ -51,7 +45,8 @@ TEST_F(Frame, StatusLineShowsThePreviousFramesLevelNumber) {
     uint8_t deadCount;
     std::string shown;
     std::string levelTextAfter;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"first frame of the game", "", 0, 0, "Poziom:  Uratuj: 5 Martwi: 0/10", "1"},
       {"later frame of level 1", "1", 0, 3, "Poziom: 1 Uratuj: 5 Martwi: 3/10", "1"},
       {"first frame of level 2", "1", 1, 0, "Poziom: 1 Uratuj: 10 Martwi: 0/10", "2"},
@@ -66,10 +61,10 @@ TEST_F(Frame, StatusLineShowsThePreviousFramesLevelNumber) {
     deadCount = c.deadCount;
     DrawFrame();
     EXPECT_EQ(levelText, c.levelTextAfter);
-    const auto drawn = Region(0, 336, 330, 349);
+    const std::string drawn = kortest::PagePicture(0, 336, 330, 349);
     FillBox(0, 100, 650, 350, 1, 1, 3);
     DrawLabel(10, 340, 15, 0, 0, c.shown);
-    EXPECT_EQ(drawn, Region(0, 336, 330, 349));
+    EXPECT_EQ(drawn, kortest::PagePicture(0, 336, 330, 349));
   }
 }
 
@@ -93,7 +88,8 @@ TEST_F(Frame, TextsTakeTheValuesBeforeTheActorsRun) {
 TEST_F(Frame, ClockStepsWhenTheSubCounterReaches50) {
   struct Case {
     uint8_t tick, time, wantTick, wantTime;
-  } cases[] = {{0, 99, 1, 99}, {48, 99, 49, 99}, {49, 99, 50, 98}, {50, 98, 0, 98}, {49, 1, 50, 0}};
+  };
+  const Case cases[] = {{0, 99, 1, 99}, {48, 99, 49, 99}, {49, 99, 50, 98}, {50, 98, 0, 98}, {49, 1, 50, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.tick});
     timeTick = c.tick;
@@ -116,30 +112,20 @@ TEST_F(Frame, FirstClockStepInThe50thFrameThenEvery51) {
 }
 
 TEST_F(Frame, PanelsGaugeAndSun) {
-  struct Probe {
-    const char* what;
-    int x, y;
-    uint8_t colour;
-  };
   ActorsAside();
   oxygen = 100;
   DrawFrame();
-  const Probe full[] = {
-      {"sky", 300, 50, 9},          {"sea", 420, 260, 1},         {"air panel", 2, 18, 2},
-      {"clock over air panel", 120, 5, 4}, {"clock panel", 153, 18, 4}, {"rescued panel", 148, 35, 2},
-      {"lives panel", 59, 39, 4},   {"score panel", 118, 38, 1},  {"gauge start", 10, 10, 1},
-      {"gauge end", 110, 11, 1},    {"sun", 639, 0, 14},          {"sun", 625, 10, 14},
-      {"beside the sun", 600, 5, 9},
-  };
-  for (const Probe& p : full) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
-  }
+  kortest::ExpectPixels({
+      {300, 50, 9, "sky"},           {420, 260, 1, "sea"},          {2, 18, 2, "air panel"},
+      {120, 5, 4, "clock over air panel"}, {153, 18, 4, "clock panel"}, {148, 35, 2, "rescued panel"},
+      {59, 39, 4, "lives panel"},    {118, 38, 1, "score panel"},   {10, 10, 1, "gauge start"},
+      {110, 11, 1, "gauge end"},     {639, 0, 14, "sun"},           {625, 10, 14, "sun"},
+      {600, 5, 9, "beside the sun"},
+  }, "full air:");
   oxygen = 50;
   DrawFrame();
-  const Probe half[] = {{"air left", 60, 10, 1}, {"air used", 61, 10, 14}, {"air used", 110, 11, 14}};
-  for (const Probe& p : half) {
-    EXPECT_EQ(Px(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
-  }
+  kortest::ExpectPixels({{60, 10, 1, "air left"}, {61, 10, 14, "air used"}, {110, 11, 14, "air used"}},
+                        "half the air:");
 }
 
 TEST_F(Frame, WaveRunsBetween0And650) {
@@ -148,7 +134,8 @@ TEST_F(Frame, WaveRunsBetween0And650) {
     uint8_t dir;
     int16_t wantX;
     uint8_t wantDir;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {0, 1, 5, 2},      // the start: turns at once and moves right
       {300, 2, 305, 2},  {645, 2, 650, 2},
       {650, 2, 650, 1},  // turning at the right end: no step, no wave drawn
@@ -171,10 +158,10 @@ TEST_F(Frame, WaveIsDrawnAsABlueCrestOnTheWaterLine) {
   waveX = 300;
   waveDir = 1;  // moving left: tip at 295, tail to 345
   DrawFrame();
-  EXPECT_EQ(Px(320, 99), 1);
-  EXPECT_EQ(Px(296, 96), 1);
-  EXPECT_EQ(Px(290, 99), 9) << "ahead of the tip: sky";
-  EXPECT_EQ(Px(350, 99), 9) << "behind the tail: sky";
+  EXPECT_EQ(Pixel(320, 99), 1);
+  EXPECT_EQ(Pixel(296, 96), 1);
+  EXPECT_EQ(Pixel(290, 99), 9) << "ahead of the tip: sky";
+  EXPECT_EQ(Pixel(350, 99), 9) << "behind the tail: sky";
 }
 
 TEST_F(Frame, WavePushesASurfacedSubmarineAtItsStern) {
@@ -183,7 +170,8 @@ TEST_F(Frame, WavePushesASurfacedSubmarineAtItsStern) {
     int16_t waveX;
     uint8_t waveDir, mode;
     int16_t playerX, playerY, wantX;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"facing right, wave from behind", 195, 2, 1, 200, 100, 205},
       {"facing right, held at 97 by the up key", 195, 2, 1, 200, 97, 205},
       {"facing right, under water", 195, 2, 1, 200, 101, 200},

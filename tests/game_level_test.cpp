@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/play_screen.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ std::string TextRow(int row) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-class Level : public ::testing::Test {
+class Level : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     SetStartValues();
     hooks = {};
     InstallHooks();
@@ -68,7 +68,8 @@ TEST_F(Level, EndTestsAfterTheFrame) {
     int16_t rescued;
     uint8_t deadCount, lives, timeLeft;
     Outcome outcome;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"target reached", 5, 3, 10, 99, kWon},
       {"target passed by two rescues in one frame", 6, 0, 10, 99, kWon},
       {"loss limit reached", 0, 10, 10, 99, kLost},
@@ -155,7 +156,8 @@ TEST_F(Level, KeyboardStepMovesByTheLastKey) {
     int16_t startX, startY;
     int dx, dy;
     char key;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"left arrow", {-75}, 200, 200, -5, 0, 75},
       {"right arrow", {-77}, 200, 200, 5, 0, 77},
       {"up arrow", {-72}, 200, 200, 0, -3, 72},

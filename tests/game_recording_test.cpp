@@ -23,7 +23,8 @@ TEST(RecordingKeys, Tokens) {
   struct Case {
     const char* token;
     std::optional<Key> key;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"k", Key{Key::kChar, 'k'}},         {"K", Key{Key::kChar, 'K'}},
       {"1", Key{Key::kChar, '1'}},         {"~", Key{Key::kChar, '~'}},
       {"enter", Key{Key::kChar, 13}},      {"Enter", Key{Key::kChar, 13}},
@@ -52,7 +53,8 @@ TEST(RecordingLines, ParseAndErrors) {
     const char* text;
     bool line;
     const char* errorPart;  // nullptr: no error
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"", false, nullptr},
       {"   ", false, nullptr},
       {"# a comment 12 up", false, nullptr},
@@ -93,7 +95,8 @@ TEST(RecordingLines, FormatQueuesTheSameCharactersAgain) {
   struct Case {
     std::vector<uint8_t> chars;
     const char* tokens;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {{0, 72, 'k', 'K', 13, 27, 32}, "up k K enter esc space"},
       {{0, 59, 0, 68, 0, 83}, "f1 f10 del"},
       {{0, 200}, "ext:200"},
@@ -163,7 +166,8 @@ TEST_F(RecordingReader, MalformedLineEndsWithUsageError) {
   struct Case {
     const char* text;
     const char* message;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"0 enter\n\n3 bogus\n", "koralimbus: rec.txt:3: unknown key \"bogus\""},
       {"0 enter\n5 a\n5 b\n", "koralimbus: rec.txt:3: frame 5 after frame 5: frame numbers must rise"},
       {"4 a\n2 b\n", "koralimbus: rec.txt:2: frame 2 after frame 4: frame numbers must rise"},

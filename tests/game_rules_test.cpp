@@ -3,16 +3,16 @@
 
 #include "game/game.h"
 #include "platform/crt.h"
-#include "support/fixture.h"
+#include "support/play_screen.h"
 
 namespace {
 
 using namespace game;
 
-class Rules : public ::testing::Test {
+class Rules : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     SetStartValues();
     playerX = 300;
     playerY = 200;
@@ -24,7 +24,8 @@ TEST_F(Rules, PursuitMovesEachEnemyTowardsThePlayer) {
     const char* name;
     int16_t player, e1, e2, e3;
     int16_t w1, w2, w3;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"from the left", 300, 100, 290, 200, 101, 291, 202},
       {"from the right", 300, 400, 310, 500, 399, 309, 498},
       {"level with the player", 300, 300, 300, 300, 300, 300, 300},
@@ -49,7 +50,8 @@ TEST_F(Rules, EnemyTorpedoesFlyByTheSharedFacing) {
   struct Case {
     uint8_t facing;
     int dx;
-  } cases[] = {{1, 5}, {2, -5}, {0, 0}, {3, 0}};
+  };
+  const Case cases[] = {{1, 5}, {2, -5}, {0, 0}, {3, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.facing});
     enemyTorpX = {7, 100, 200, 300, 400, 500};
@@ -73,7 +75,8 @@ TEST_F(Rules, TorpedoFlightWrapsAt16Bits) {
 TEST_F(Rules, BoundsOfThePlayersSubmarine) {
   struct Case {
     int16_t x, y, wantX, wantY;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {526, 200, 525, 200}, {525, 200, 525, 200}, {14, 200, 15, 200}, {-3000, 200, 15, 200},
       {300, 99, 300, 100},  {300, 97, 300, 100},  {300, 341, 300, 340}, {300, 343, 300, 340},
       {530, 343, 525, 340}, {10, 97, 15, 100},
@@ -95,7 +98,8 @@ TEST_F(Rules, AirAndItsBuzz) {
     uint8_t oxygen, tick, lives;
     uint8_t wantOxygen, wantTick, wantLives;
     unsigned wantTone;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"surface, refilling", 100, 99, 4, 10, 100, 4, 10, 50},
       {"surface, low", 100, 1, 0, 10, 2, 0, 10, 50},
       {"surface, full: silent", 100, 100, 7, 10, 100, 7, 10, 0},

@@ -104,7 +104,8 @@ TEST_F(Session, ExitCodesAndMessages) {
     std::optional<uint64_t> frames;
     int code;
     const char* message;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"Esc in play", "0 enter space\n3 esc\n", {}, exitcode::kQuit, ""},
       {"nothing for the graphics title", "0 enter\n", {}, exitcode::kReplayEnded, "no key left"},
       {"keys for play do not serve the titles", "0 enter\n1 space\n", {}, exitcode::kReplayEnded, "no key left"},
@@ -167,7 +168,8 @@ TEST_F(Session, LiveGameReplaysExactly) {
   struct Case {
     const char* name;
     bool esc;
-  } cases[] = {{"ended by Esc", true}, {"ended on the loss screen", false}};
+  };
+  const Case cases[] = {{"ended by Esc", true}, {"ended on the loss screen", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TypingHost live;

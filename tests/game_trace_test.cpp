@@ -11,7 +11,8 @@ TEST(Trace, JsonStrings) {
   struct Case {
     std::string bytes;
     const char* json;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"", R"("")"},
       {"Poziom: 1", R"("Poziom: 1")"},
       {"a\"b\\c", R"("a\"b\\c")"},

@@ -18,22 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Golden {
-  const char* name;
-  const char* what;  // the moment of the game it keeps an eye on
-};
-
-void PrintTo(const Golden& g, std::ostream* os) { *os << g.name; }
-
-const Golden kGames[] = {
-    {"idle_to_loss", "no key: the parachutists are lost, the loss screen"},
-    {"rescue", "one rescue from the sea bed"},
-    {"torpedo_hit", "a launch, its tone, a hit worth 100"},
-    {"sinking", "a sinking, the respawn, Esc held back until then"},
-    {"esc", "arrows and letters steer, Esc ends"},
-    {"level_won", "five rescues, level 2 begins"},
-};
-
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -65,14 +49,9 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
   }
 }
 
-class GoldenGames : public ::testing::TestWithParam<Golden> {
- protected:
-  void TearDown() override { kortest::ResetWorld(); }
-};
-
-TEST_P(GoldenGames, ReplayGivesTheReviewedTrace) {
+// One recorded game replayed against its trace; a fatal failure ends only this game.
+void ExpectReviewedTrace(const std::string& name, const char* what) {
   const fs::path dir = fs::path(kortest::SourceDir()) / "tests" / "golden";
-  const std::string name = GetParam().name;
   const std::string recording = ReadAll(dir / (name + ".txt"));
   ASSERT_FALSE(recording.empty()) << "missing " << (dir / (name + ".txt"));
   const int wantExit = ExpectedExit(recording);
@@ -86,15 +65,36 @@ TEST_P(GoldenGames, ReplayGivesTheReviewedTrace) {
   o.tracePath = trace.string();
   const int code = program::Run(o, &kortest::Headless());
 
-  EXPECT_EQ(code, wantExit) << name << ": " << GetParam().what;
+  EXPECT_EQ(code, wantExit) << name << ": " << what;
   const std::string want = ReadAll(dir / (name + ".jsonl"));
   const std::string got = ReadAll(trace);
-  EXPECT_TRUE(want == got) << name << " (" << GetParam().what << "): the trace differs at "
+  EXPECT_TRUE(want == got) << name << " (" << what << "): the trace differs at "
                            << FirstDifference(want, got)
                            << "\nIf the change is meant: tools/golden.sh BUILD-DIR rewrites the traces.";
 }
 
-INSTANTIATE_TEST_SUITE_P(Recorded, GoldenGames, ::testing::ValuesIn(kGames),
-                         [](const auto& game) { return std::string(game.param.name); });
+class GoldenGames : public ::testing::Test {
+ protected:
+  void TearDown() override { kortest::ResetWorld(); }
+};
+
+TEST_F(GoldenGames, ReplayGivesTheReviewedTrace) {
+  struct Case {
+    const char* name;
+    const char* what;  // the moment of the game it keeps an eye on
+  };
+  const Case cases[] = {
+      {"idle_to_loss", "no key: the parachutists are lost, the loss screen"},
+      {"rescue", "one rescue from the sea bed"},
+      {"torpedo_hit", "a launch, its tone, a hit worth 100"},
+      {"sinking", "a sinking, the respawn, Esc held back until then"},
+      {"esc", "arrows and letters steer, Esc ends"},
+      {"level_won", "five rescues, level 2 begins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectReviewedTrace(c.name, c.what);
+  }
+}
 
 }  // namespace

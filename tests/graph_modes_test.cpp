@@ -82,7 +82,8 @@ TEST(GraphModes, ExplicitDriverAndModeOpenWithoutDetection) {
     int16_t driver, mode;
     bool opens;
     int height, pages;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {VGA, VGAMed, true, 350, 2}, {VGA, VGAHi, true, 480, 1}, {EGA, EGAHi, true, 350, 2},
       {VGA, 0, true, 200, 4},      {VGA, 3, false, 0, 0},      {EGA, 2, false, 0, 0},
       {1, 0, false, 0, 0},         {-2, 0, false, 0, 0},
@@ -102,14 +103,20 @@ TEST(GraphModes, ExplicitDriverAndModeOpenWithoutDetection) {
 
 // Both ways in leave the same state: colour 15, solid fill in 15, page shown = drawn = 0, pages 0.
 TEST(GraphModes, InitGraphAndSetGraphModeLeaveTheDefaultState) {
-  const std::function<void()> reopen[] = {
-      [] {
-        int16_t d = VGA, m = VGAMed;
-        InitGraph(d, m, "drivers\\");
-      },
-      [] { SetGraphMode(VGAMed); },
+  struct Case {
+    const char* what;
+    void (*open)();
   };
-  for (const auto& open : reopen) {
+  const Case cases[] = {
+      {"InitGraph",
+       [] {
+         int16_t d = VGA, m = VGAMed;
+         InitGraph(d, m, "drivers\\");
+       }},
+      {"SetGraphMode", [] { SetGraphMode(VGAMed); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     kortest::OpenPlayScreen();
     SetActivePage(1);
     SetVisualPage(1);
@@ -118,7 +125,7 @@ TEST(GraphModes, InitGraphAndSetGraphModeLeaveTheDefaultState) {
     Bar(0, 0, 639, 349);
     SetActivePage(0);
     Bar(0, 0, 639, 349);
-    open();
+    c.open();
     EXPECT_EQ(gfx::CurrentColor(), 15);
     EXPECT_EQ(gfx::FillColor(), 15);
     EXPECT_EQ(gfx::FillPattern(), SolidFill);
@@ -167,7 +174,8 @@ TEST(GraphModes, ColoursAboveFifteenAreTakenModSixteen) {
   struct Case {
     uint16_t given;
     uint8_t stored;
-  } cases[] = {{0, 0}, {15, 15}, {16, 0}, {17, 1}, {31, 15}, {143, 15}, {65535, 15}, {65524, 4}};
+  };
+  const Case cases[] = {{0, 0}, {15, 15}, {16, 0}, {17, 1}, {31, 15}, {143, 15}, {65535, 15}, {65524, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     kortest::OpenPlayScreen();
@@ -262,7 +270,11 @@ TEST(GraphModes, CloseGraphReturnsToText) {
 // Every service that draws or sets drawing state refuses to run with graphics closed.
 TEST(GraphModes, DrawingWithGraphicsClosedEndsTheProgramWithTheMessage) {
   const PointType tri[] = {{0, 0}, {5, 0}, {0, 5}};
-  const std::pair<const char*, std::function<void()>> calls[] = {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
       {"SetGraphMode", [] { SetGraphMode(1); }},
       {"SetActivePage", [] { SetActivePage(0); }},
       {"SetVisualPage", [] { SetVisualPage(0); }},
@@ -274,13 +286,13 @@ TEST(GraphModes, DrawingWithGraphicsClosedEndsTheProgramWithTheMessage) {
       {"FillPoly", [&tri] { FillPoly(3, tri); }},
       {"FillEllipse", [] { FillEllipse(5, 5, 2, 2); }},
   };
-  for (const auto& [name, call] : calls) {
-    SCOPED_TRACE(name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     kortest::ResetWorld();
     testing::internal::CaptureStderr();
     int code = -1;
     try {
-      call();
+      c.call();
     } catch (const ProgramExit& e) {
       code = e.code;
     }
@@ -298,7 +310,8 @@ TEST_F(GraphFiles, PathPlusNameComesFirstThenTheBareName) {
   struct Case {
     const char* path;
     int16_t mode;  // which file was read
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"drivers\\", 1}, {"drivers/", 1}, {"", 2}, {"elsewhere\\", 2}, {"drivers", 2},
   };
   for (const Case& c : cases) {
@@ -349,7 +362,8 @@ TEST_F(GraphFiles, MissingOrMalformedDriverLeavesGraphicsClosed) {
     const char* name;
     const char* file;  // nullptr: no file at all
     std::string text;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"no file", nullptr, ""},
       {"empty", "EGAVGA.BGI", ""},
       {"wrong magic", "EGAVGA.BGI", "SOME OTHER DRIVER\nversion 1\ndetect 9 2\n" + modes},

@@ -24,17 +24,6 @@ struct Page : kortest::Page {
         if (At(x, y)) p.insert({x, y});
     return p;
   }
-  // Rows of the page, '.' for 0 and a digit or letter for each colour.
-  std::string Picture() const {
-    std::string s;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) s += "0123456789abcdef"[At(x, y) & 15];
-      s += '\n';
-    }
-    for (char& c : s)
-      if (c == '0') c = '.';
-    return s;
-  }
 };
 
 // The pixels of a line worked out independently: round the minor offset of every step along the
@@ -169,10 +158,14 @@ TEST(RasterSpan, ClampsAndTakesEitherOrder) {
 }
 
 TEST(RasterRect, EveryCornerOrderFillsTheSameBoxCornersIncluded) {
-  const int corners[][4] = {{2, 1, 5, 3}, {5, 3, 2, 1}, {5, 1, 2, 3}, {2, 3, 5, 1}};
-  for (const auto& c : corners) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{2, 1, 5, 3}, {5, 3, 2, 1}, {5, 1, 2, 3}, {2, 3, 5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
     Page page(8, 5);
-    raster::FillRect(page.surface, c[0], c[1], c[2], c[3], 12);
+    raster::FillRect(page.surface, c.x1, c.y1, c.x2, c.y2, 12);
     EXPECT_EQ(page.Picture(),
               "........\n"
               "..cccc..\n"
@@ -187,7 +180,8 @@ TEST(RasterRect, ClipsAtEveryEdge) {
     const char* name;
     int x1, y1, x2, y2;
     int left, top, right, bottom;  // expected painted box; left > right: nothing
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"whole int16 range", -32768, -32768, 32767, 32767, 0, 0, 19, 9},
       {"past the right like the sky box", 0, 0, 650, 4, 0, 0, 19, 4},
       {"past the left", -650, 2, 3, 3, 0, 2, 3, 3},
@@ -251,7 +245,8 @@ TEST(RasterPolygon, EvenOddAndClippingWithInt16Extremes) {
     const char* name;
     std::vector<raster::Point> pts;
     std::vector<std::pair<int, int>> filled, empty;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"huge triangle over the page", {{-32768, -32768}, {32767, -32768}, {0, 32767}},
        {{0, 0}, {19, 0}, {10, 9}}, {}},
       {"huge triangle with the page outside it", {{-32768, 32767}, {-32768, -32768}, {-100, 0}},
@@ -301,26 +296,29 @@ Extent ExtentOf(const Page& page) {
 }
 
 TEST(RasterEllipse, RadiiReachExactlyThatFarAndTheShapeIsSymmetric) {
-  const int radii[][2] = {{7, 5}, {5, 7}, {30, 30}, {1, 1}, {2, 9}, {12, 3}, {0, 5}, {7, 0}, {0, 0}};
-  for (const auto& r : radii) {
-    SCOPED_TRACE(std::to_string(r[0]) + "x" + std::to_string(r[1]));
+  struct Case {
+    int rx, ry;
+  };
+  const Case cases[] = {{7, 5}, {5, 7}, {30, 30}, {1, 1}, {2, 9}, {12, 3}, {0, 5}, {7, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rx) + "x" + std::to_string(c.ry));
     const int cx = 34, cy = 34;
     Page page(69, 69);
-    raster::FillEllipse(page.surface, cx, cy, r[0], r[1], 1);
-    raster::EllipseOutline(page.surface, cx, cy, r[0], r[1], 14);
+    raster::FillEllipse(page.surface, cx, cy, c.rx, c.ry, 1);
+    raster::EllipseOutline(page.surface, cx, cy, c.rx, c.ry, 14);
     const Extent e = ExtentOf(page);
-    EXPECT_EQ(e.left, cx - r[0]);
-    EXPECT_EQ(e.right, cx + r[0]);
-    EXPECT_EQ(e.top, cy - r[1]);
-    EXPECT_EQ(e.bottom, cy + r[1]);
+    EXPECT_EQ(e.left, cx - c.rx);
+    EXPECT_EQ(e.right, cx + c.rx);
+    EXPECT_EQ(e.top, cy - c.ry);
+    EXPECT_EQ(e.bottom, cy + c.ry);
     for (auto [x, y] : std::vector<std::pair<int, int>>{
-             {cx - r[0], cy}, {cx + r[0], cy}, {cx, cy - r[1]}, {cx, cy + r[1]}})
+             {cx - c.rx, cy}, {cx + c.rx, cy}, {cx, cy - c.ry}, {cx, cy + c.ry}})
       EXPECT_EQ(page.At(x, y), 14) << x << "," << y;
     for (auto [x, y] : page.Set()) {
       EXPECT_EQ(page.At(2 * cx - x, y), page.At(x, y));
       EXPECT_EQ(page.At(x, 2 * cy - y), page.At(x, y));
     }
-    if (r[0] >= 2 && r[1] >= 2) {
+    if (c.rx >= 2 && c.ry >= 2) {
       EXPECT_EQ(page.At(cx, cy), 1);
     }
   }
@@ -351,7 +349,8 @@ TEST(RasterEllipse, ClipsToThePageWithHugeRadiiAndCentres) {
     const char* name;
     int cx, cy, rx, ry;
     bool any;  // some pixel on the page
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"sun in the corner", 20, 0, 6, 6, true},
       {"covers the page", -32768, 5, 65535, 65535, true},
       {"far right", 32767, 5, 10, 10, false},

@@ -100,14 +100,15 @@ TEST_F(Display, BlinkingCellsShowTheirCharacterHalfTheTime) {
   Write("\xDB");
   TextColor(15);
   Write("\xDB");   // the same, not blinking
-  const struct {
+  struct Case {
     uint64_t ms;
     bool on;
-  } phases[] = {{0, true}, {249, true}, {250, false}, {499, false}, {500, true}, {10'300, false}};
-  for (const auto& ph : phases) {
-    const screen::Image p = Picture(ph.ms);
-    EXPECT_EQ(Px(p, 4, 8), ph.on ? 0xFFFFFFu : 0xAA0000u) << ph.ms << " ms";
-    EXPECT_EQ(Px(p, 9 + 4, 8), 0xFFFFFFu) << ph.ms << " ms";
+  };
+  const Case cases[] = {{0, true}, {249, true}, {250, false}, {499, false}, {500, true}, {10'300, false}};
+  for (const Case& c : cases) {
+    const screen::Image p = Picture(c.ms);
+    EXPECT_EQ(Px(p, 4, 8), c.on ? 0xFFFFFFu : 0xAA0000u) << c.ms << " ms";
+    EXPECT_EQ(Px(p, 9 + 4, 8), 0xFFFFFFu) << c.ms << " ms";
   }
 }
 

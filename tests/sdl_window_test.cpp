@@ -1,13 +1,7 @@
-// sdl_window_test.cpp -- the real window (under a private Xvfb when there is no display): pixels, keys.
+// sdl_window_test.cpp -- the real window (under a private X server when there is no display): pixels, keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
 #include "support/fixture.h"
+#include "support/xserver.h"
 
 // The X input method, D-Bus and OpenGL libraries that SDL loads keep memory for the life of the
 // process, some of it from modules unloaded before the leak report can name them. Leaks of our
@@ -29,90 +24,12 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// Starts its own X server when the tests have no display, and stops it at the end.
-class XServer : public ::testing::Environment {
- public:
-  static inline bool available = false;
-  static inline std::string whyNot;
-
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') {
-      available = true;
-      return;
-    }
-    if (!OnPath("Xvfb")) {
-      whyNot = "no DISPLAY and no Xvfb installed";
-      return;
-    }
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      // The server dies with this test program, even when it crashes, and keeps none of its
-      // output pipes: an orphaned server would hold CTest's pipe open and hang the run.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int null = open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-      }
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      // -noreset: each test closes its window and connection, and a server resetting after the
-      // last client left refuses the next test's.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    // Our own server is an X server: a failure to reach it is then reported as such, not hidden
-    // by SDL falling back to a driver without a window.
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    available = true;
-  }
-
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      unsetenv("DISPLAY");
-      unsetenv("SDL_VIDEODRIVER");
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-const auto* const xserver = ::testing::AddGlobalTestEnvironment(new XServer);
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new kortest::TestDisplay);
 
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!XServer::available) GTEST_SKIP() << XServer::whyNot;
+    if (!kortest::TestDisplay::Available()) GTEST_SKIP() << kortest::TestDisplay::WhyNot();
     kortest::ResetWorld();
   }
   void TearDown() override {

@@ -8,7 +8,7 @@
 #include "game/state.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "support/fixture.h"
+#include "support/play_screen.h"
 #include "support/soak.h"
 
 namespace {
@@ -45,10 +45,10 @@ TEST(Soak, SameSeedSameRun) {
 }
 
 // A state as it stands between two frames of level 1 a little way in.
-class CheckerTest : public ::testing::Test {
+class CheckerTest : public kortest::PlayScreenTest {
  protected:
   void SetUp() override {
-    kortest::OpenPlayScreen();
+    PlayScreenTest::SetUp();
     checker.StartGame();
     frame = 0;
     SetStartValues();
@@ -74,6 +74,13 @@ class CheckerTest : public ::testing::Test {
     SetVisualPage(static_cast<uint16_t>(frameCount % 2));
     return checker.Check(frame);
   }
+  // The next frame breaks a rule, and the first one found names the variable; a fatal failure
+  // ends only the case at hand.
+  void ExpectCaught(const char* name) {
+    const auto found = Step();
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found.front().find(name), std::string::npos) << found.front();
+  }
 
   soak::Checker checker;
   uint64_t frame = 0;
@@ -87,47 +94,58 @@ TEST_F(CheckerTest, AValidFrameBreaksNoRule) {
 }
 
 // Each case breaks one rule in a state that is otherwise valid; the checker must name the variable.
-struct Broken {
-  const char* name;
-  std::function<void()> breakIt;
-};
-
-class CheckerCatches : public CheckerTest, public ::testing::WithParamInterface<Broken> {};
-
-TEST_P(CheckerCatches, OneBrokenRule) {
-  GetParam().breakIt();
-  const auto found = Step();
-  ASSERT_FALSE(found.empty());
-  EXPECT_NE(found.front().find(GetParam().name), std::string::npos) << found.front();
+TEST_F(CheckerTest, CatchesOneBrokenRule) {
+  struct Case {
+    const char* name;
+    void (*breakIt)();
+  };
+  const Case cases[] = {
+      {"oxygen", [] { oxygen = 0; }},
+      {"oxygen", [] { oxygen = 101; }},
+      {"oxygenTick", [] { oxygenTick = 11; }},
+      {"timeTick", [] { timeTick = 51; }},
+      {"timeLeft", [] { timeLeft = 97; }},
+      {"lives", [] { lives = 11; }},
+      {"score", [] { score = -1; }},
+      {"frameCount", [] { ++frameCount; }},
+      {"tone", [] { Sound(50); }},
+      {"playerX", [] { playerX = 9; }},
+      {"playerX", [] { playerX = 531; }},
+      {"playerY", [] { playerY = 96; }},
+      {"playerY", [] { playerY = 344; }},
+      {"playerX", [] { playerMode = 3, playerX = 530, playerY = 200; }},
+      {"playerY", [] { playerMode = 3, playerY = 340; }},
+      {"playerMode", [] { playerMode = 0; }},
+      {"enemyFacing", [] { enemyFacing = 0; }},
+      {"torpedoDir", [] { torpedoDir = 3; }},
+      {"enemy1Y", [] { enemy2Y = 321; }},
+      {"enemy3X", [] { enemy3X = 602; }},
+      {"enemyTorpY", [] { enemyTorpY[2] = 125; }},
+      {"waveX", [] { waveX = 7; }},
+      {"waveX", [] { waveX = 655; }},
+      {"boatX", [] { boatX = 3; }},
+      {"boatDir", [] { boatDir = 0; }},
+      {"eel1Y", [] { eel1Y = 215; }},
+      {"eel1Y", [] { eel1Y = 141; }},
+      {"eel2Y", [] { eel2Y = 235; }},
+      {"eel2X", [] { eel2X = -1; }},
+      {"fish1X", [] { fish1X = 3; }},
+      {"fish2Y", [] { fish2Y = 355; }},
+      {"para1Y", [] { para1Y = 352; }},
+      {"para2Y", [] { para2Y = 502; }},
+      {"para1X", [] { para1X = 620; }},
+      {"level", [] { currentLevel = levelTable[2]; }},
+      {"level", [] { currentLevel.eelSpeed = 2; }},
+      {"rescued", [] { rescued = -1; }},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << index++ << ", " << c.name);
+    SetUp();
+    c.breakIt();
+    ExpectCaught(c.name);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Rules, CheckerCatches,
-    ::testing::Values(
-        Broken{"oxygen", [] { oxygen = 0; }}, Broken{"oxygen", [] { oxygen = 101; }},
-        Broken{"oxygenTick", [] { oxygenTick = 11; }}, Broken{"timeTick", [] { timeTick = 51; }},
-        Broken{"timeLeft", [] { timeLeft = 97; }}, Broken{"lives", [] { lives = 11; }},
-        Broken{"score", [] { score = -1; }}, Broken{"frameCount", [] { ++frameCount; }},
-        Broken{"tone", [] { Sound(50); }}, Broken{"playerX", [] { playerX = 9; }},
-        Broken{"playerX", [] { playerX = 531; }}, Broken{"playerY", [] { playerY = 96; }},
-        Broken{"playerY", [] { playerY = 344; }},
-        Broken{"playerX", [] { playerMode = 3, playerX = 530, playerY = 200; }},
-        Broken{"playerY", [] { playerMode = 3, playerY = 340; }},
-        Broken{"playerMode", [] { playerMode = 0; }}, Broken{"enemyFacing", [] { enemyFacing = 0; }},
-        Broken{"torpedoDir", [] { torpedoDir = 3; }}, Broken{"enemy1Y", [] { enemy2Y = 321; }},
-        Broken{"enemy3X", [] { enemy3X = 602; }}, Broken{"enemyTorpY", [] { enemyTorpY[2] = 125; }},
-        Broken{"waveX", [] { waveX = 7; }}, Broken{"waveX", [] { waveX = 655; }},
-        Broken{"boatX", [] { boatX = 3; }}, Broken{"boatDir", [] { boatDir = 0; }},
-        Broken{"eel1Y", [] { eel1Y = 215; }}, Broken{"eel1Y", [] { eel1Y = 141; }},
-        Broken{"eel2Y", [] { eel2Y = 235; }}, Broken{"eel2X", [] { eel2X = -1; }},
-        Broken{"fish1X", [] { fish1X = 3; }}, Broken{"fish2Y", [] { fish2Y = 355; }},
-        Broken{"para1Y", [] { para1Y = 352; }}, Broken{"para2Y", [] { para2Y = 502; }},
-        Broken{"para1X", [] { para1X = 620; }}, Broken{"level", [] { currentLevel = levelTable[2]; }},
-        Broken{"level", [] { currentLevel.eelSpeed = 2; }},
-        Broken{"rescued", [] { rescued = -1; }}),
-    [](const ::testing::TestParamInfo<Broken>& param) {
-      return std::to_string(param.index) + "_" + param.param.name;
-    });
 
 TEST_F(CheckerTest, ThePageDrawnAndShownFollowsTheFrameCounter) {
   ++frameCount;

@@ -13,6 +13,8 @@
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
@@ -28,11 +30,6 @@ fonts::StrokeFont ParseFile(const fs::path& path) {
   auto font = fonts::ParseStrokeFont(ReadFile(path));
   EXPECT_TRUE(font) << path;
   return font ? *font : fonts::StrokeFont{};
-}
-
-Bytes Page() {
-  const uint8_t* p = gfx::PagePixels(gfx::ActivePage());
-  return Bytes(p, p + static_cast<size_t>(gfx::Width()) * gfx::Height());
 }
 
 // Stripes of every colour, so that a label leaving the pixels around its ink alone shows.
@@ -77,14 +74,13 @@ const Label kLabels[] = {
     {"huge_bitmap", DefaultFont, 200, -30, -40, "\xDB" "A"},
 };
 
-class CachedLabels : public ::testing::Test {
+class CachedLabels : public kortest::PlayScreenTest {
  protected:
-  void SetUp() override { kortest::OpenPlayScreen(); }
   void TearDown() override { gfx::Reset(); }
 
   // What the glyph routines themselves draw over the page as it is now.
   Bytes Direct(const Label& l, uint8_t colour) {
-    Bytes page = Page();
+    Bytes page = kortest::PageCopy();
     raster::Surface s{page.data(), gfx::Width(), gfx::Height()};
     const char* file = l.font == TriplexFont ? "TRIP.CHR"
                        : l.font == SmallFont ? "LITT.CHR"
@@ -113,7 +109,7 @@ TEST_F(CachedLabels, EveryDrawingMatchesTheGlyphRoutines) {
       PaintBackground();
       const Bytes want = Direct(l, static_cast<uint8_t>(colour % 16));
       Draw(l, colour);
-      ASSERT_EQ(Page(), want) << l.what << " in colour " << colour;
+      ASSERT_EQ(kortest::PageCopy(), want) << l.what << " in colour " << colour;
     }
   }
 }
@@ -130,7 +126,7 @@ TEST_F(CachedLabels, ManyDifferentLabelsStayRight) {
       PaintBackground();
       const Bytes want = Direct(l, 14);
       Draw(l, 14);
-      ASSERT_EQ(Page(), want) << texts[i] << " round " << round;
+      ASSERT_EQ(kortest::PageCopy(), want) << texts[i] << " round " << round;
     }
   }
 }
@@ -150,7 +146,7 @@ TEST(CachedLabelFonts, AFontFileChangedAndForgottenDrawsInTheNewFont) {
 
   auto drawn = [](const fonts::StrokeFont* f) {
     PaintBackground();
-    Bytes want = Page();
+    Bytes want = kortest::PageCopy();
     raster::Surface s{want.data(), gfx::Width(), gfx::Height()};
     if (f) {
       fonts::DrawStrokeText(s, *f, fonts::StrokeScale(4), 125, 0, "Czas", 15);
@@ -160,7 +156,7 @@ TEST(CachedLabelFonts, AFontFileChangedAndForgottenDrawsInTheNewFont) {
     SetColor(15);
     SetTextStyle(SmallFont, HorizDir, 4);
     OutTextXY(125, 0, "Czas");
-    return std::make_pair(Page(), want);
+    return std::make_pair(kortest::PageCopy(), want);
   };
   const fonts::StrokeFont small = ParseFile(root / "drivers" / "LITT.CHR");
   const fonts::StrokeFont triplex = ParseFile(root / "drivers" / "TRIP.CHR");

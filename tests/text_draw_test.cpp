@@ -14,21 +14,13 @@
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "support/fixture.h"
+#include "support/page.h"
+#include "support/play_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-std::vector<uint8_t> Page() {
-  const uint8_t* p = gfx::PagePixels(gfx::ActivePage());
-  return std::vector<uint8_t>(p, p + static_cast<size_t>(gfx::Width()) * gfx::Height());
-}
-
-void ClearPage() {
-  SetFillStyle(SolidFill, 0);
-  Bar(0, 0, static_cast<int16_t>(gfx::Width() - 1), static_cast<int16_t>(gfx::Height() - 1));
-}
 
 struct Box {
   int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
@@ -40,7 +32,7 @@ Box Ink(uint8_t c) {
   Box b;
   for (int y = 0; y < gfx::Height(); ++y)
     for (int x = 0; x < gfx::Width(); ++x)
-      if (gfx::GetPixel(gfx::ActivePage(), x, y) == c) {
+      if (kortest::Pixel(x, y) == c) {
         b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
         b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
       }
@@ -55,14 +47,13 @@ void Text(int16_t x, int16_t y, uint16_t colour, uint16_t font, uint16_t size, s
 
 // The page after drawing one text on a clear page.
 std::vector<uint8_t> Drawn(uint16_t font, uint16_t size, std::string_view s) {
-  ClearPage();
+  kortest::PaintPage(0);
   Text(100, 50, 15, font, size, s);
-  return Page();
+  return kortest::PageCopy();
 }
 
-class TextOnPlayScreen : public ::testing::Test {
+class TextOnPlayScreen : public kortest::PlayScreenTest {
  protected:
-  void SetUp() override { kortest::OpenPlayScreen(); }
   void TearDown() override { gfx::Reset(); }
 };
 
@@ -91,7 +82,7 @@ TEST_F(TextOnPlayScreen, StyleHoldsUntilOpeningAModeResetsIt) {
 }
 
 TEST_F(TextOnPlayScreen, DrawsInTheCurrentColourModSixteen) {
-  ClearPage();
+  kortest::PaintPage(0);
   Text(10, 10, 20, DefaultFont, 1, "A");
   EXPECT_FALSE(Ink(4).Empty());
   Text(10, 30, 14, SmallFont, 4, "A");
@@ -117,48 +108,48 @@ TEST_F(TextOnPlayScreen, FontWithoutAFileDrawsAsBitmapSizeOne) {
   EXPECT_EQ(Drawn(3, 4, "Czas"), Drawn(DefaultFont, 1, "Czas"));
 }
 
-// The status panel: each text lies inside its box (Part of the frame drawing).
-struct Placed {
-  const char* what;
-  int16_t x, y;
-  uint16_t font, size;
-  const char* text;
-  Box box;  // inclusive
-};
-
-class PanelText : public TextOnPlayScreen, public ::testing::WithParamInterface<Placed> {};
-
-TEST_P(PanelText, SitsInsideItsBox) {
-  const Placed& p = GetParam();
-  ClearPage();
-  Text(p.x, p.y, 15, p.font, p.size, p.text);
+// One text on a clear page: its ink lies inside the box; a fatal failure ends only this text.
+void ExpectInkInside(const char* what, int16_t x, int16_t y, uint16_t font, uint16_t size,
+                     const char* text, const Box& box) {
+  kortest::PaintPage(0);
+  Text(x, y, 15, font, size, text);
   Box ink = Ink(15);
-  ASSERT_FALSE(ink.Empty()) << p.what;
-  EXPECT_GE(ink.x0, p.box.x0) << p.what;
-  EXPECT_LE(ink.x1, p.box.x1) << p.what;
-  EXPECT_GE(ink.y0, p.box.y0) << p.what;
-  EXPECT_LE(ink.y1, p.box.y1) << p.what;
+  ASSERT_FALSE(ink.Empty()) << what;
+  EXPECT_GE(ink.x0, box.x0) << what;
+  EXPECT_LE(ink.x1, box.x1) << what;
+  EXPECT_GE(ink.y0, box.y0) << what;
+  EXPECT_LE(ink.y1, box.y1) << what;
 }
 
-void PrintTo(const Placed& p, std::ostream* os) { *os << p.what; }
-
-INSTANTIATE_TEST_SUITE_P(
-    StatusPanel, PanelText,
-    testing::Values(Placed{"Czas", 125, -2, SmallFont, 4, "Czas", {120, 0, 155, 9}},
-                    Placed{"clock", 132, 8, SmallFont, 4, "99", {120, 10, 155, 20}},
-                    Placed{"clock_negative", 132, 8, SmallFont, 4, "-9", {120, 10, 155, 20}},
-                    Placed{"Ludek", 122, 18, SmallFont, 4, "Ludek", {121, 21, 150, 29}},
-                    Placed{"rescued", 132, 27, SmallFont, 4, "99", {121, 30, 150, 37}},
-                    Placed{"lives", 1, 24, SmallFont, 4, "ZYCIA : 10", {0, 21, 60, 40}},
-                    Placed{"PUNKTY", 72, 19, SmallFont, 4, "PUNKTY", {61, 21, 120, 30}},
-                    Placed{"score", 65, 28, SmallFont, 4, "-32768", {61, 31, 120, 40}},
-                    Placed{"TLEN", 40, 2, DefaultFont, 0, "TLEN", {0, 0, 120, 9}},
-                    Placed{"status_line", 10, 340, DefaultFont, 0,
-                           "Poziom: 12 Uratuj: 40 Martwi: 255/25", {0, 340, 639, 349}}),
-    [](const testing::TestParamInfo<Placed>& i) { return std::string(i.param.what); });
+// The status panel of the frame: each text lies inside its box.
+TEST_F(TextOnPlayScreen, PanelTextSitsInsideItsBox) {
+  struct Case {
+    const char* what;
+    int16_t x, y;
+    uint16_t font, size;
+    const char* text;
+    Box box;  // inclusive
+  };
+  const Case cases[] = {
+      {"Czas", 125, -2, SmallFont, 4, "Czas", {120, 0, 155, 9}},
+      {"clock", 132, 8, SmallFont, 4, "99", {120, 10, 155, 20}},
+      {"clock_negative", 132, 8, SmallFont, 4, "-9", {120, 10, 155, 20}},
+      {"Ludek", 122, 18, SmallFont, 4, "Ludek", {121, 21, 150, 29}},
+      {"rescued", 132, 27, SmallFont, 4, "99", {121, 30, 150, 37}},
+      {"lives", 1, 24, SmallFont, 4, "ZYCIA : 10", {0, 21, 60, 40}},
+      {"PUNKTY", 72, 19, SmallFont, 4, "PUNKTY", {61, 21, 120, 30}},
+      {"score", 65, 28, SmallFont, 4, "-32768", {61, 31, 120, 40}},
+      {"TLEN", 40, 2, DefaultFont, 0, "TLEN", {0, 0, 120, 9}},
+      {"status_line", 10, 340, DefaultFont, 0, "Poziom: 12 Uratuj: 40 Martwi: 255/25", {0, 340, 639, 349}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectInkInside(c.what, c.x, c.y, c.font, c.size, c.text, c.box);
+  }
+}
 
 TEST_F(TextOnPlayScreen, TitleWordIsAboutThreeHundredPixelsWide) {
-  ClearPage();
+  kortest::PaintPage(0);
   Text(180, 200, 14, TriplexFont, 6, "KORALIMBUS");
   Box b = Ink(14);
   EXPECT_GE(b.x0, 180);
@@ -169,7 +160,7 @@ TEST_F(TextOnPlayScreen, TitleWordIsAboutThreeHundredPixelsWide) {
 TEST_F(TextOnPlayScreen, TitleTwoIsAboutAHundredPixelsTallAndSizeThirteenActsAsTen) {
   const std::vector<uint8_t> ten = Drawn(BoldFont, 10, "2");
   EXPECT_EQ(Drawn(BoldFont, 13, "2"), ten);
-  ClearPage();
+  kortest::PaintPage(0);
   Text(270, 60, 15, BoldFont, 13, "2");
   Box b = Ink(15);
   EXPECT_NEAR(b.y1 - b.y0 + 1, 100, 10);
@@ -179,7 +170,7 @@ TEST_F(TextOnPlayScreen, TitleTwoIsAboutAHundredPixelsTallAndSizeThirteenActsAsT
 
 TEST_F(TextOnPlayScreen, ParachutistRowsFormOneFigure) {
   // The rows of the figure in the air, 4 pixels apart, at size 1 of the small font.
-  ClearPage();
+  kortest::PaintPage(0);
   const int16_t x = 200, y = 50;
   Text(x, y - 8, 2, SmallFont, 1, "\xDC\xDB\xDC");
   Text(x, y - 4, 2, SmallFont, 1, "\\ /");
@@ -227,26 +218,21 @@ class FontFiles : public ::testing::Test {
     std::ofstream out(root_ / "drivers" / f, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
+  void ExpectBitmapFallback(const std::function<void(Bytes&)>& change);
   fs::path root_;
 };
 
-struct Spoil {
-  const char* what;
-  std::function<void(Bytes&)> change;  // empty: the file is removed
-};
-
-void PrintTo(const Spoil& s, std::ostream* os) { *os << s.what; }
-
-class SpoiltFont : public FontFiles, public ::testing::WithParamInterface<Spoil> {};
-
-TEST_P(SpoiltFont, TextComesOutInTheBitmapFontAtSizeOne) {
+// The small font's file spoilt by `change` (or removed, when it is empty) after one text was
+// drawn with it: the next texts come out in the bitmap font at size 1. A fatal failure ends only
+// the spoilt file at hand.
+void FontFiles::ExpectBitmapFallback(const std::function<void(Bytes&)>& change) {
   const std::vector<uint8_t> bitmap = Drawn(DefaultFont, 1, "Czas 99");
   const std::vector<uint8_t> stroked = Drawn(SmallFont, 4, "Czas 99");
   ASSERT_NE(stroked, bitmap);
   gfx_internal::ForgetFonts();
-  if (GetParam().change) {
+  if (change) {
     Bytes b = Read("LITT.CHR");
-    GetParam().change(b);
+    change(b);
     Write("LITT.CHR", b);
   } else {
     fs::remove(root_ / "drivers" / "LITT.CHR");
@@ -258,18 +244,28 @@ TEST_P(SpoiltFont, TextComesOutInTheBitmapFontAtSizeOne) {
   EXPECT_NE(Drawn(TriplexFont, 4, "Czas 99"), bitmap);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SpoiltFont,
-    testing::Values(Spoil{"missing", {}},
-                    Spoil{"empty", [](Bytes& b) { b.clear(); }},
-                    Spoil{"truncated", [](Bytes& b) { b.resize(b.size() / 2); }},
-                    Spoil{"last_byte_cut", [](Bytes& b) { b.pop_back(); }},
-                    Spoil{"bad_magic", [](Bytes& b) { b[0] = 'X'; }},
-                    Spoil{"glyph_count_too_large", [](Bytes& b) { b[7] = 0xFF; }},
-                    Spoil{"stroke_count_too_large", [](Bytes& b) { b[11] = 0xFF, b[12] = 0xFF; }},
-                    Spoil{"coordinate_out_of_range", [](Bytes& b) { b[15] = 0x7F; }},
-                    Spoil{"trailing_garbage", [](Bytes& b) { b.push_back(0); }}),
-    [](const testing::TestParamInfo<Spoil>& i) { return std::string(i.param.what); });
+TEST_F(FontFiles, SpoiltFontTextComesOutInTheBitmapFontAtSizeOne) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;  // empty: the file is removed
+  };
+  const Case cases[] = {
+      {"missing", {}},
+      {"empty", [](Bytes& b) { b.clear(); }},
+      {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }},
+      {"last_byte_cut", [](Bytes& b) { b.pop_back(); }},
+      {"bad_magic", [](Bytes& b) { b[0] = 'X'; }},
+      {"glyph_count_too_large", [](Bytes& b) { b[7] = 0xFF; }},
+      {"stroke_count_too_large", [](Bytes& b) { b[11] = 0xFF, b[12] = 0xFF; }},
+      {"coordinate_out_of_range", [](Bytes& b) { b[15] = 0x7F; }},
+      {"trailing_garbage", [](Bytes& b) { b.push_back(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // the files as shipped again
+    ExpectBitmapFallback(c.change);
+  }
+}
 
 TEST_F(FontFiles, FontIsReadOnceAndForgottenOnRequest) {
   const std::vector<uint8_t> bitmap = Drawn(DefaultFont, 1, "PUNKTY");

@@ -17,6 +17,7 @@
 #include "platform/headless/headless_host.h"
 #include "shapes/shapes.h"
 #include "support/fixture.h"
+#include "support/page.h"
 #include "titles/titles.h"
 
 namespace {
@@ -37,8 +38,7 @@ Picture Snapshot() {
   Picture p;
   p.width = gfx::Width();
   p.height = gfx::Height();
-  const uint8_t* page = gfx::PagePixels(gfx::VisualPage());
-  if (page != nullptr) p.pixels.assign(page, page + static_cast<size_t>(p.width) * p.height);
+  p.pixels = kortest::PageCopy(gfx::VisualPage());
   return p;
 }
 
@@ -131,7 +131,7 @@ TEST_F(GraphicTitle, BlueScreenWithTheWholeWhiteFrameAt640x480) {
     uint8_t colour;
     const char* what;
   };
-  const std::vector<Case> cases = {
+  const Case cases[] = {
       {0, 0, kBlue, "top-left corner of the screen"},
       {639, 479, kBlue, "bottom-right corner: the box reaches past the screen"},
       {9, 9, kBlue, "outside the frame's corner"},
@@ -206,8 +206,9 @@ TEST_F(GraphicTitle, AnArrowLeavesItsScanCodeForTheFirstFrame) {
   struct Case {
     uint8_t scan;
   };
-  for (Case c : {Case{keyboard::scan::kRight}, Case{keyboard::scan::kLeft}, Case{keyboard::scan::kUp},
-                 Case{keyboard::scan::kDown}, Case{keyboard::scan::kF1}}) {
+  const Case cases[] = {{keyboard::scan::kRight}, {keyboard::scan::kLeft}, {keyboard::scan::kUp},
+                        {keyboard::scan::kDown}, {keyboard::scan::kF1}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(int{c.scan});
     kortest::ResetWorld();
     keyboard::PushExtended(c.scan);  // pressed before the title asks: read at once
@@ -248,7 +249,8 @@ TEST_F(GraphicTitle, AMissingFontFallsBackToTheSmallFontAndNothingElseChanges) {
     int x, y;        // its top-left corner
     int length;      // characters
   };
-  for (const Case& c : {Case{"BOLD.CHR", kWhite, 270, 60, 1}, Case{"TRIP.CHR", kYellow, 180, 200, 10}}) {
+  const Case cases[] = {{"BOLD.CHR", kWhite, 270, 60, 1}, {"TRIP.CHR", kYellow, 180, 200, 10}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     kortest::ResetWorld();
     TempRoot root({c.file});

@@ -94,7 +94,7 @@ TEST_F(TextTitle, BannerRowsAndBox) {
     std::string text;  // columns 1..80, except row 6, checked outside the statement
     uint8_t attr;
   };
-  const std::vector<Case> cases = {
+  const Case cases[] = {
       {4, Alternating('/', '\\'), kYellow},
       {5, BoxRow('\xDF'), kRed},
       {7, BoxRow('\xDC'), kRed},
@@ -183,7 +183,7 @@ TEST_F(TextTitle, TypedKeysEchoInWhiteOnRow25AndAreIgnored) {
     std::vector<int> keys;  // characters; -n is the extended key with scan code n
     std::string line;       // what the scrolled-up line shows on row 24 afterwards
   };
-  const std::vector<Case> cases = {
+  const Case cases[] = {
       {"letters", {'a', 'b', 'c'}, "abc"},
       {"backspace takes one back", {'a', 'b', 8, 'c'}, "ac"},
       {"esc erases the line", {'a', 'b', 27}, ""},

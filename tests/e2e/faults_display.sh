@@ -3,12 +3,9 @@
 # once, however the lack shows; --headless needs no display at all.
 # Usage: bash faults_display.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.bash"
 cd "$work"
-cp -r "$source/drivers" .
+copy_drivers
 # In a sanitizer build: the session bus library that SDL loads keeps a buffer to the end; it is
 # not ours to free, and the leak report would replace the exit code under test.
 printf 'leak:libdbus-1.so\n' > lsan.supp

@@ -2,18 +2,14 @@
 # faults_files.sh -- a driver or font file missing, empty, cut short or garbage: defined ends, no crash.
 # Usage: bash faults_files.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.bash"
 cd "$work"
 
 printf '0 enter space\n5 right\n40 space\n80 down\n' > keys.rec
 message='BGI Error: Graphics not initialized (use InitGraph)'
 
 # The same run with the files as shipped: the game state of every frame and one picture.
-mkdir ref && cp -r "$source/drivers" ref/
+mkdir ref && copy_drivers ref
 (cd ref && "$program" --headless --replay ../keys.rec --frames 120 --trace trace.jsonl --shot 100 \
   > out.txt 2> err.txt)
 [ $? -eq 5 ] || fail "the reference run: $(cat ref/err.txt)"
@@ -22,7 +18,7 @@ spoil() {  # spoil FILE HOW
   case $2 in
     missing) rm "drivers/$1" ;;
     empty) : > "drivers/$1" ;;
-    short) head -c 40 "$source/drivers/$1" > "drivers/$1" ;;
+    short) head -c 40 "$src/drivers/$1" > "drivers/$1" ;;
     garbage) head -c 5000 /dev/urandom > "drivers/$1" ;;
     folder) rm "drivers/$1" && mkdir "drivers/$1" ;;
   esac
@@ -31,7 +27,7 @@ spoil() {  # spoil FILE HOW
 for file in EGAVGA.BGI LITT.CHR TRIP.CHR BOLD.CHR; do
   for how in missing empty short garbage folder; do
     case="$file $how"
-    rm -rf run && mkdir run && cp -r "$source/drivers" run/ && cd run
+    rm -rf run && mkdir run && copy_drivers run && cd run
     spoil "$file" "$how"
     timeout 60 "$program" --headless --replay ../keys.rec --frames 120 --trace trace.jsonl \
       --shot 100 > out.txt 2> err.txt

@@ -3,13 +3,9 @@
 # that cannot be written, bad command lines: each its exit code and one clear line, headless.
 # Usage: bash faults_input.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.bash"
 cd "$work"
-cp -r "$source/drivers" .
+copy_drivers
 failures=0
 
 # check NAME WANT-RC STDERR-PATTERN RECORDING [OPTIONS...]: runs the program headless on the

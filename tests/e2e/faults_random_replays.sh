@@ -4,14 +4,11 @@
 # run ends by itself with a documented exit code and at most one line of its own on stderr.
 # Usage: bash faults_random_replays.sh <path-to-koralimbus> <source-dir> [RUNS [SEED]]
 set -u
-program=$(realpath "$1")
-source=$(realpath "$2")
+source "$(dirname "$0")/lib.bash"
 runs=${3:-40}
 seed=${4:-8}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp -r "$source/drivers" .
+copy_drivers
 
 python3 - "$runs" "$seed" <<'EOF'
 import random, sys

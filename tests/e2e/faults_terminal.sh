@@ -3,12 +3,9 @@
 # and nothing written that a terminal would take as a control sequence (no ESC byte).
 # Usage: bash faults_terminal.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.bash"
 cd "$work"
-cp -r "$source/drivers" .
+copy_drivers
 mkdir nodrivers
 
 printf '0 ctrl-break\n' > break.rec

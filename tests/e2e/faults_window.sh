@@ -4,35 +4,16 @@
 # are missing or odd. Closing ends with exit 1, Ctrl-Break with 255; the display is left working.
 # Usage: bash faults_window.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source=$(realpath "$2")
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" > /dev/null || fail "$tool is missing: run tools/install-deps.sh"
-done
+source "$(dirname "$0")/lib.bash"
+need Xvfb xdotool python3
 cd "$work"
-cp -r "$source/drivers" .
+copy_drivers
 # In a sanitizer build: the libraries behind a window (session bus, the GL driver, unloaded
 # before the leak check) leave blocks that are not ours and cannot even be named; the leak
 # report would replace the exit code under test. The headless checks keep leak detection.
 export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# A private X server; -displayfd tells us the number it took.
-exec 3> display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset > /dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat display.txt)"
-unset WAYLAND_DISPLAY
+start_xserver || fail "no private X server"
 
 # What a window manager does when the close button is pressed: WM_DELETE_WINDOW to the window.
 cat > close.py <<'EOF'

@@ -2,15 +2,13 @@
 # game_exit_codes.sh -- the built program's exit codes and one-line messages, headless.
 # Usage: bash game_exit_codes.sh <koralimbus> <source-dir>   (from the build directory)
 set -uo pipefail
-exe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.bash"
 failures=0
 
 # expect CODE PATTERN-IN-STDERR ARGS...
 expect() {
   local want=$1 pattern=$2; shift 2
-  "$exe" "$@" >"$work/out" 2>"$work/err"
+  "$program" "$@" >"$work/out" 2>"$work/err"
   local got=$?
   if [ "$got" -ne "$want" ]; then
     echo "FAIL: koralimbus $*: exit $got, expected $want"; cat "$work/err"; failures=$((failures + 1))
@@ -28,7 +26,7 @@ expect 0 "" --help
 expect 0 "" --version
 grep -q "koralimbus 1" "$work/out" || { echo "FAIL: --version says: $(cat "$work/out")"; failures=$((failures + 1)); }
 # Help that cannot be written is no success.
-"$exe" --help >/dev/full 2>"$work/err"; got=$?
+"$program" --help >/dev/full 2>"$work/err"; got=$?
 if [ "$got" -ne 6 ] || ! grep -q "cannot write to standard output" "$work/err"; then
   echo "FAIL: --help onto a full disk: exit $got"; cat "$work/err"; failures=$((failures + 1))
 fi
@@ -47,7 +45,7 @@ touch "$work/plain"
 expect 6 "cannot write pictures" --headless --replay "$work/esc.txt" --shot 3 --shot-dir "$work/plain/pics"
 
 # A closed trace pipe is an unwritable output, not a silent death.
-"$exe" --headless --replay <(printf '0 enter space\n') --trace - 2>"$work/err" | head -c 100 >/dev/null
+"$program" --headless --replay <(printf '0 enter space\n') --trace - 2>"$work/err" | head -c 100 >/dev/null
 code=${PIPESTATUS[0]}
 if [ "$code" -ne 6 ]; then echo "FAIL: closed trace pipe: exit $code, expected 6"; failures=$((failures + 1)); fi
 

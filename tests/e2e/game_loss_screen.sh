@@ -2,14 +2,12 @@
 # game_loss_screen.sh -- a level left to itself is lost: "Przegrales.", then Enter gives exit 1.
 # Usage: bash game_loss_screen.sh <koralimbus> <source-dir>   (from the build directory)
 set -euo pipefail
-exe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.bash"
 
 # Nobody steers; the Enter of the last line waits for whatever asks for a key after play.
 printf '# left alone\n0 enter space\n999999 enter\n' >"$work/idle.txt"
 set +e
-"$exe" --headless --echo-console --replay "$work/idle.txt" --trace "$work/trace.jsonl" \
+"$program" --headless --echo-console --replay "$work/idle.txt" --trace "$work/trace.jsonl" \
   --record "$work/rec.txt" --shot 1 --shot-dir "$work/pics" >"$work/console.txt" 2>"$work/err"
 code=$?
 set -e
@@ -39,7 +37,7 @@ PY
 # program leaves it, in text mode.
 frames=$(wc -l <"$work/trace.jsonl")
 set +e
-"$exe" --headless --replay "$work/idle.txt" --shot $((frames + 1)) --shot-dir "$work/pics" 2>"$work/err"
+"$program" --headless --replay "$work/idle.txt" --shot $((frames + 1)) --shot-dir "$work/pics" 2>"$work/err"
 code=$?
 set -e
 [ "$code" -eq 1 ] || { echo "FAIL: second run: exit $code"; cat "$work/err"; exit 1; }

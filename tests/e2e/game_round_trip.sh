@@ -2,9 +2,7 @@
 # game_round_trip.sh -- record, replay, and play in lock step through pipes: the same trace.
 # Usage: bash game_round_trip.sh <koralimbus> <source-dir>   (from the build directory)
 set -euo pipefail
-exe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.bash"
 
 cat >"$work/hand.txt" <<'REC'
 # a short dive: right, fire, down, left, up, then Esc
@@ -17,9 +15,9 @@ cat >"$work/hand.txt" <<'REC'
 260 esc
 REC
 set +e
-"$exe" --headless --replay "$work/hand.txt" --record "$work/rec.txt" --trace "$work/t1.jsonl"; c1=$?
-"$exe" --headless --replay "$work/rec.txt" --record "$work/rec2.txt" --trace "$work/t2.jsonl"; c2=$?
-"$exe" --headless --replay - --trace - <"$work/rec.txt" >"$work/t3.jsonl"; c3=$?
+"$program" --headless --replay "$work/hand.txt" --record "$work/rec.txt" --trace "$work/t1.jsonl"; c1=$?
+"$program" --headless --replay "$work/rec.txt" --record "$work/rec2.txt" --trace "$work/t2.jsonl"; c2=$?
+"$program" --headless --replay - --trace - <"$work/rec.txt" >"$work/t3.jsonl"; c3=$?
 set -e
 [ "$c1" -eq 1 ] && [ "$c2" -eq 1 ] && [ "$c3" -eq 1 ] || { echo "FAIL: exit codes $c1 $c2 $c3"; exit 1; }
 cmp "$work/t1.jsonl" "$work/t2.jsonl"
@@ -29,7 +27,7 @@ cmp "$work/rec.txt" "$work/rec2.txt"
 
 # Lock step: another program feeds one line per frame and reads that frame's trace line
 # before it writes the next one; a program that read ahead would wait here for ever.
-timeout 60 python3 - "$exe" "$work/t1.jsonl" <<'PY'
+timeout 60 python3 - "$program" "$work/t1.jsonl" <<'PY'
 import json, subprocess, sys
 exe, reference = sys.argv[1], [json.loads(l) for l in open(sys.argv[2])]
 keys = {2: "right", 30: "space", 31: "down", 90: "left", 150: "up", 260: "esc"}

@@ -2,10 +2,7 @@
 # missing_driver.sh -- without a graphics driver the program stops under the text title with exit 1.
 # Usage: bash missing_driver.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.bash"
 
 # A copy of the program with no drivers/ anywhere near it: not in the folder it runs in, not
 # beside it, not above it.

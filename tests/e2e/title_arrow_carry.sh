@@ -2,13 +2,9 @@
 # title_arrow_carry.sh -- an arrow that leaves the graphics title sets the submarine moving in frame 1.
 # Usage: bash title_arrow_carry.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source_dir=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-cp -r "$source_dir/drivers" "$work/drivers"
+source "$(dirname "$0")/lib.bash"
 cd "$work"
+copy_drivers
 
 # One field of the trace line for frame 1: "key" or "playerX" -> its value.
 field() { python3 -c '

@@ -3,13 +3,9 @@
 # "Przegrales." at the top left, Enter awaited, exit code 1.
 # Usage: bash title_loss_colours.sh <path-to-koralimbus> <source-dir>
 set -u
-program=$(realpath "$1")
-source_dir=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-cp -r "$source_dir/drivers" "$work/drivers"
+source "$(dirname "$0")/lib.bash"
 cd "$work"
+copy_drivers
 
 # Enter for the text title, a space for the graphics title, then nothing during play: the idle
 # submarine loses level 1. The last line is the Enter the loss screen waits for.

@@ -3,29 +3,27 @@
 # Chromium with Playwright. Usage: bash web_page.sh <koralimbus> <source-dir>, from the build dir.
 # KORALIMBUS_SKIP_WEB=1 skips it; otherwise a missing tool is a failure, never a silent pass.
 set -euo pipefail
-src=$(cd "$2" && pwd)
+source "$(dirname "$0")/lib.bash"
 
 if [ "${KORALIMBUS_SKIP_WEB:-}" = 1 ]; then
   echo "web page test skipped (KORALIMBUS_SKIP_WEB=1)"
   exit 0
 fi
 
-need=()
-command -v em++ >/dev/null || need+=(emscripten)
-command -v node >/dev/null || need+=(nodejs)
-command -v chromium >/dev/null || need+=(chromium)
-command -v npm >/dev/null || need+=(npm)
-if [ ${#need[@]} -gt 0 ]; then
+missing=()
+command -v em++ >/dev/null || missing+=(emscripten)
+command -v node >/dev/null || missing+=(nodejs)
+command -v chromium >/dev/null || missing+=(chromium)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
   # Another test may hold the package manager's lock for a while: try again before giving up.
   for try in 1 2 3 4; do
-    "$src/tools/install-deps.sh" "${need[@]}" && break
-    [ "$try" = 4 ] && { echo "FAIL: cannot install ${need[*]}" >&2; exit 1; }
+    "$src/tools/install-deps.sh" "${missing[@]}" && break
+    [ "$try" = 4 ] && { echo "FAIL: cannot install ${missing[*]}" >&2; exit 1; }
     sleep 15
   done
 fi
-for tool in em++ chromium node npm; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not available" >&2; exit 1; }
-done
+need em++ chromium node npm
 
 if [ ! -f "$src/web/node_modules/playwright-core/package.json" ]; then
   (cd "$src/web" && npm ci --no-audit --no-fund --loglevel=error) || { echo "FAIL: npm ci in web/" >&2; exit 1; }

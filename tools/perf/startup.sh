@@ -8,18 +8,13 @@ cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/release}")
 runs=${2:-30}
 work=$(mktemp -d)
-xvfb=""
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+source tests/support/xserver.bash
+cleanup() { stop_xserver; rm -rf "$work"; }
 trap cleanup EXIT
 : > "$work/empty.rec"
 echo "0 ctrl-break" > "$work/break.rec"
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
-  exec 3> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset > /dev/null 2>&1 &
-  xvfb=$!
-  exec 3>&-
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
+  start_xserver
 fi
 cd "$build"
 python3 - "$runs" "$work" <<'PY'

@@ -9,16 +9,11 @@ build=$(realpath "${1:-build/release}")
 frames=${2:-1050}
 shift $(( $# > 2 ? 2 : $# ))
 work=$(mktemp -d)
-xvfb=""
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+source tests/support/xserver.bash
+cleanup() { stop_xserver; rm -rf "$work"; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  exec 3> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset > /dev/null 2>&1 &
-  xvfb=$!
-  exec 3>&-
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
+  start_xserver
 fi
 # Down to the sea bed, where nothing reaches the submarine, then a torpedo now and then.
 { echo "0 enter space"; echo "1 down"; for f in $(seq 100 100 "$frames"); do echo "$f space"; done; } > "$work/keys.rec"

@@ -1,0 +1,49 @@
+# lib.bash -- the opening every end-to-end script shares. A script sources it first of all,
+#   source "$(dirname "$0")/lib.bash"
+# with its own arguments (<path-to-koralimbus> <source-dir> [more...]) still in "$@", and has:
+#   $program            the built program, an absolute path
+#   $src                the source tree, an absolute path
+#   $work               a folder of the script's own, removed when the script ends
+#   fail MESSAGE...     "FAIL: MESSAGE" on standard error, exit 1
+#   need TOOL...        fails unless every tool is installed
+#   copy_drivers [DIR]  the committed drivers/ folder copied into DIR (default: the current one)
+#   start_xserver       a private X server for the rest of the script, stopped when it ends
+#                       (tests/support/xserver.bash); false when there is none
+# It sets no shell options; each script keeps its own. Named .bash, not .sh, so that CTest, which
+# runs tests/e2e/*.sh, does not take it for a check.
+
+if [ $# -lt 2 ]; then
+  echo "usage: bash $(basename "$0") <path-to-koralimbus> <source-dir>" >&2
+  exit 2
+fi
+program=$(realpath "$1")
+src=$(realpath "$2")
+
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.bash"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" > /dev/null || fail "$tool is not installed (tools/install-deps.sh installs what the tests use)"
+  done
+}
+
+copy_drivers() {
+  cp -r "$src/drivers" "${1:-.}/"
+}
+
+# Whatever way the script ends, with the exit code it ends with.
+e2e_cleanup() {
+  local rc=$?
+  stop_xserver
+  rm -rf "$work" || true
+  exit "$rc"
+}
+
+work=$(mktemp -d) || fail "no temporary folder"
+trap e2e_cleanup EXIT
