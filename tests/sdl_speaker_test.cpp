@@ -203,16 +203,16 @@ TEST(Speaker, OnTheDiskDriverTheBuzzIsOneToneAndATorpedoLastsItsFrame) {
   ASSERT_EQ(SDL_Init(0), 0);
   using Clock = std::chrono::steady_clock;
   const auto sleepMs = [](double ms) { std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * 1000))); };
-  double torpedoMs = 0;
+  double torpedoMs = 0, openMs = 0;
   {
+    const auto opened = Clock::now();
     sdlhost::Speaker speaker(false);
     ASSERT_EQ(SDL_GetCurrentAudioDriver() != nullptr ? std::string(SDL_GetCurrentAudioDriver()) : "", "disk");
     sleepMs(50);
     for (int frame = 0; frame < 10; ++frame) {  // ten frames of air refill
       speaker.Tone(50);
       sleepMs(10);
-      speaker.Tone(0);
-      sleepMs(0.3);  // the next frame's drawing
+      speaker.Tone(0);  // the end of the frame; the next one starts the buzz again at once
     }
     sleepMs(100);
     const auto start = Clock::now();
@@ -221,6 +221,7 @@ TEST(Speaker, OnTheDiskDriverTheBuzzIsOneToneAndATorpedoLastsItsFrame) {
     speaker.Tone(0);
     torpedoMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     sleepMs(150);
+    openMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
   }
   SDL_Quit();
   unsetenv("SDL_AUDIODRIVER");
@@ -231,6 +232,10 @@ TEST(Speaker, OnTheDiskDriverTheBuzzIsOneToneAndATorpedoLastsItsFrame) {
   for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) s.push_back(v);
   std::remove(file.c_str());
   ASSERT_GT(s.size(), static_cast<size_t>(kRate / 5)) << "the disk driver wrote " << s.size() << " samples";
+  // The disk driver keeps its own pace, a little off the real clock (it waits whole
+  // milliseconds per buffer): lengths are measured on its clock.
+  const double samplesPerMs = static_cast<double>(s.size()) / openMs;
+  const auto onItsClock = [samplesPerMs](const Span& span) { return span.Ms() * kRate / 1000.0 / samplesPerMs; };
 
   // The buzz: the first loud run; the torpedo: the one after the silence between them.
   const Span all = Loud(s);
@@ -243,12 +248,14 @@ TEST(Speaker, OnTheDiskDriverTheBuzzIsOneToneAndATorpedoLastsItsFrame) {
   const Span torpedo = Loud(s, gapStart, s.size());
   ASSERT_GE(torpedo.first, 0);
   const size_t quiet = LongestQuiet(s, static_cast<size_t>(buzz.first), static_cast<size_t>(buzz.last));
-  std::printf("buzz %.1f ms with its longest quiet run %.3f ms, %d periods; torpedo %.2f ms, sounded %.2f ms\n",
-              buzz.Ms(), static_cast<double>(quiet) * 1000.0 / kRate,
-              Periods(s, static_cast<size_t>(buzz.first), static_cast<size_t>(buzz.last)), torpedo.Ms(), torpedoMs);
+  std::printf("driver at %.0f samples a second; buzz %.1f ms with its longest quiet run %.3f ms, %d periods; "
+              "torpedo %.2f ms, sounded %.2f ms\n",
+              samplesPerMs * 1000, onItsClock(buzz), static_cast<double>(quiet) * 1000.0 / kRate,
+              Periods(s, static_cast<size_t>(buzz.first), static_cast<size_t>(buzz.last)), onItsClock(torpedo),
+              torpedoMs);
   EXPECT_LE(quiet, 1u) << "a gap in the buzz";
-  EXPECT_GT(buzz.Ms(), 95.0);
-  EXPECT_NEAR(torpedo.Ms(), torpedoMs, 1.0);
+  EXPECT_GT(onItsClock(buzz), 95.0);
+  EXPECT_NEAR(onItsClock(torpedo), torpedoMs, 1.0);
   // Click-free: every tone starts and ends from silence.
   for (long edge : {buzz.first, buzz.last, torpedo.first, torpedo.last}) {
     long i = edge;
