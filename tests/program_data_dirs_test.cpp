@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <random>
 #include <vector>
-
-#include <unistd.h>
 
 #include "program/data_dirs.h"
 
@@ -67,9 +66,10 @@ TEST(DataDirs, PlacesInTheirOrderEachOnce) {
 class DataDirsTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The process id keeps builds that run the same test at once apart.
-    root_ = fs::temp_directory_path() / ("koralimbus-data-dirs-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A random part keeps builds that run the same test at once apart.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = fs::temp_directory_path() /
+            ("koralimbus-data-dirs-" + std::to_string(std::random_device{}()) + "-" + name);
     Fresh();
   }
   void TearDown() override { fs::remove_all(root_); }
