@@ -1,4 +1,4 @@
-// program_data_dirs_test.cpp -- the order of the places the driver and fonts are looked for, and which one wins.
+// program_data_dirs_test.cpp -- the places the driver and fonts are looked for, in order, and which wins.
 #include <gtest/gtest.h>
 
 #include <filesystem>
