@@ -27,9 +27,9 @@ TEST(DataDirs, PlacesInTheirOrderEachOnce) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"installed in /usr, nothing set but HOME: ../share and the default data dirs meet once",
-       {"/home/ola/games", fs::path("/usr/bin/koralimbus"), std::nullopt, std::nullopt, "/home/ola"},
-       {"/home/ola/games/drivers", "/usr/bin/drivers", "/usr/share/koralimbus/drivers",
+      {"the package's /usr/games, nothing set but HOME: ../share and a default data dir meet once",
+       {"/home/ola/gry", fs::path("/usr/games/koralimbus"), std::nullopt, std::nullopt, "/home/ola"},
+       {"/home/ola/gry/drivers", "/usr/games/drivers", "/usr/share/koralimbus/drivers",
         "/home/ola/.local/share/koralimbus/drivers", "/usr/local/share/koralimbus/drivers"}},
       {"the XDG variables as given, in their order",
        {"/w", fs::path("/opt/kor/bin/koralimbus"), "/x/data", "/a:/b/share", "/home/ola"},
