@@ -2,7 +2,7 @@
 # Builds and runs every test: the normal build (warnings as errors), then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
+tools/install-deps.sh --tests
 # The browser test needs emscripten and Chromium: installed here, before the suites run in
 # parallel and compete for the package manager.
 if [ "${KORALIMBUS_SKIP_WEB:-}" != 1 ]; then

@@ -1,42 +1,20 @@
-// main.cpp -- the desktop program's entry: options, the host, the drivers folder, then the game.
+// main.cpp -- the desktop program's entry: options, the host, where the data is, then the game.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
+#include "game/game.h"
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "program/cli.h"
+#include "program/data_dirs.h"
 #include "program/hosts.h"
 #include "program/run.h"
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// The game reads drivers/ below the current directory. Started from elsewhere, it falls back on
-// the folder beside the executable or the one above it, so that an installed copy runs anywhere.
-void FindDrivers(const char* argv0) {
-  std::error_code ec;
-  if (fs::is_directory("drivers", ec)) return;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
-  if (ec) return;
-  for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-    if (fs::is_directory(dir / "drivers", ec)) {
-      gfx::SetFileRoot(dir.string());
-      return;
-    }
-  }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   program::Options options;
@@ -51,7 +29,9 @@ int main(int argc, char** argv) {
 
   // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
-  FindDrivers(argc > 0 ? argv[0] : "koralimbus");
+  const program::DataSearch data =
+      program::FindData(program::ThisMachine(program::RunningExecutable(argc > 0 ? argv[0] : nullptr)));
+  if (const auto root = program::FileRoot(data)) gfx::SetFileRoot(*root);
 
   HeadlessHost headless;
   std::unique_ptr<Host> window;
@@ -69,6 +49,11 @@ int main(int argc, char** argv) {
 
   const int code = program::Run(options, options.headless ? &headless : nullptr);
   std::fflush(stdout);
+  // Ended before any frame of play with nothing to draw with: after the game's own message, say
+  // where the driver was looked for.
+  if (!data.found && code == exitcode::kQuit && game::FramesPlayed() == 0 && !gfx::Active()) {
+    std::fprintf(stderr, "%s\n", program::NoDriverMessage(data).c_str());
+  }
   SetHost(nullptr);  // the window goes before the services it talks to
   return code;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: tools/fuzz.sh font|driver|recording [seconds]}
 seconds=${2:-60}
-tools/install-deps.sh clang libclang-rt-14-dev
+tools/install-deps.sh --tests clang libclang-rt-14-dev
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORALIMBUS_FUZZ=ON -DKORALIMBUS_SDL=OFF \
   -DKORALIMBUS_BENCH=OFF -DKORALIMBUS_SANITIZE=ON >/dev/null

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing need, when any is missing.
-# Usage: tools/install-deps.sh [extra package ...]
+# Installs the Debian packages that building and playing need, when any is missing; with --tests,
+# also those of the tests, the benchmarks and the install check.
+# Usage: tools/install-deps.sh [--tests] [extra package ...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libinih-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool "$@")
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libinih-dev)
+if [ "${1:-}" = --tests ]; then
+  shift
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool
+             desktop-file-utils appstream man-db dpkg-dev file lintian)
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,11 @@ cd "$work"
 
 printf '0 enter space\n5 right\n40 space\n80 down\n' > keys.rec
 message='BGI Error: Graphics not initialized (use InitGraph)'
+# A copy of the program alone and no data dirs: a spoilt driver has no other copy to fall back on
+# (the build's program has one beside it).
+mkdir lone && cp "$program" lone/koralimbus && program=$work/lone/koralimbus
+export XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/none
+real=$(pwd -P)  # as the program names the folders: links resolved
 
 # The same run with the files as shipped: the game state of every frame and one picture.
 mkdir ref && copy_drivers ref
@@ -35,7 +40,15 @@ for file in EGAVGA.BGI LITT.CHR TRIP.CHR BOLD.CHR; do
     if [ "$file" = EGAVGA.BGI ]; then
       # No driver to load: the graphics title's first drawing stops the program, exit 1.
       [ "$rc" -eq 1 ] || fail "$case: exit $rc, want 1 ($(cat err.txt))"
-      [ "$(cat err.txt)" = "$message" ] || fail "$case: stderr is not the one line: $(cat err.txt)"
+      # A file of that name is the driver found, however spoilt: the game's line alone. With none,
+      # one more line names the places looked in, this folder's drivers/ first.
+      want=$message
+      case $how in missing|folder)
+        want="$message
+koralimbus: no graphics driver EGAVGA.BGI in any of the places looked in: $real/run/drivers, \
+$real/lone/drivers, $real/share/koralimbus/drivers, $work/none/koralimbus/drivers" ;;
+      esac
+      [ "$(cat err.txt)" = "$want" ] || fail "$case: stderr is not what it should be: $(cat err.txt)"
       [ ! -s trace.jsonl ] || fail "$case: frames of play were run"
     else
       # A font that cannot be read: its texts come out in the 8 x 8 font; the game is the same.

@@ -5,7 +5,7 @@ set -u
 source "$(dirname "$0")/lib.bash"
 
 # A copy of the program with no drivers/ anywhere near it: not in the folder it runs in, not
-# beside it, not above it.
+# beside it, not in ../share/koralimbus, not in the data dirs (an installed copy would be there).
 mkdir -p "$work/run/bin"
 cp "$program" "$work/run/bin/koralimbus"
 cd "$work/run"
@@ -13,7 +13,8 @@ cd "$work/run"
 # Enter leaves the text title (typed letters first, echoed and ignored); the space would leave
 # the graphics title, which must never be reached.
 printf '0 t y p e d enter space\n' > keys.txt
-./bin/koralimbus --headless --echo-console --replay keys.txt --trace trace.jsonl --shot 0 \
+XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/none \
+  ./bin/koralimbus --headless --echo-console --replay keys.txt --trace trace.jsonl --shot 0 \
   > out.txt 2> err.txt
 rc=$?
 

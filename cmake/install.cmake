@@ -1,0 +1,104 @@
+# install.cmake -- where the game goes when installed, and its Debian package (cpack -G DEB).
+#
+# `cmake --install BUILD --prefix DIR` lays out, under DIR (docs/install.md lists every file):
+#   bin/koralimbus                           (games/koralimbus in the Debian package)
+#   share/koralimbus/drivers/                the driver and font files with their licence
+#   share/applications/ID.desktop            the menu entry
+#   share/metainfo/ID.metainfo.xml           what software centres show
+#   share/icons/hicolor/NxN/apps/ID.png      drawn at build time by tools/icons
+#   share/man/man6/koralimbus.6.gz
+#   share/doc/koralimbus/copyright, changelog.gz
+# The program finds its data as ../share/koralimbus from its own folder, so bin/ and share/ stay
+# side by side under any prefix.
+include(GNUInstallDirs)
+
+set(KOR_APP_ID org.koralimbus.koralimbus)  # the desktop entry's, the icon's and the metainfo's name
+set(KOR_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(KOR_DIST ${CMAKE_CURRENT_SOURCE_DIR}/dist)
+set(KOR_DIST_OUT ${CMAKE_CURRENT_BINARY_DIR}/dist)
+
+# Installed files and folders are readable by all whatever the umask of whoever builds.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The icons, one PNG per size.
+set(KOR_ICON_FILES)
+foreach(size ${KOR_ICON_SIZES})
+  set(png ${KOR_DIST_OUT}/icons/${size}x${size}/${KOR_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KOR_DIST_OUT}/icons/${size}x${size}
+    COMMAND koralimbus_icon ${size} ${png}
+    DEPENDS koralimbus_icon
+    COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
+  list(APPEND KOR_ICON_FILES ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The manual page with the project's version, and the change log, compressed as Debian wants
+# them: gzip -9, no name or time stamp inside, so that the same sources give the same package.
+configure_file(${KOR_DIST}/koralimbus.6.in ${KOR_DIST_OUT}/koralimbus.6 @ONLY)
+foreach(pair "koralimbus.6|${KOR_DIST_OUT}/koralimbus.6" "changelog|${KOR_DIST}/changelog")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 source)
+  add_custom_command(OUTPUT ${KOR_DIST_OUT}/${name}.gz
+    COMMAND gzip -9 -n -c ${source} > ${KOR_DIST_OUT}/${name}.gz
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}")
+endforeach()
+
+# The copyright file: our own part, then the licences of the fonts made from others' work, word
+# for word from the files that travel with them (blank lines become " ." as the format asks).
+set(KOR_LICENCE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE
+                      ${CMAKE_CURRENT_SOURCE_DIR}/platform/TEXTFONT-LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOR_DIST}/copyright.in ${KOR_LICENCE_FILES})
+function(kor_licence_text file out)
+  file(READ ${file} text)
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")  # again for runs of blank lines
+  string(REPLACE "\n" "\n " text " ${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE KOR_FONTS_LICENCE)
+kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/platform/TEXTFONT-LICENSE KOR_TEXTFONT_LICENCE)
+configure_file(${KOR_DIST}/copyright.in ${KOR_DIST_OUT}/copyright @ONLY)
+
+add_custom_target(kor_dist ALL DEPENDS ${KOR_ICON_FILES} ${KOR_DIST_OUT}/koralimbus.6.gz ${KOR_DIST_OUT}/changelog.gz)
+
+# Debian's policy wants a game's program in /usr/games (the package sets KOR_PROGRAM_DIR below);
+# every other install has it in bin/. Either way ../share/koralimbus is beside it.
+install(CODE "if(NOT DEFINED KOR_PROGRAM_DIR)\n  set(KOR_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")\nendif()")
+install(TARGETS koralimbus RUNTIME DESTINATION "\${KOR_PROGRAM_DIR}")
+install(DIRECTORY drivers/ DESTINATION ${CMAKE_INSTALL_DATADIR}/koralimbus/drivers)
+install(FILES ${KOR_DIST}/${KOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KOR_DIST}/${KOR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${KOR_DIST_OUT}/koralimbus.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${KOR_DIST_OUT}/copyright ${KOR_DIST_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: cpack -G DEB in the build folder (or cpack --config BUILD/CPackConfig.cmake).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME koralimbus)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Koralimbus 2 developers")
+set(CPACK_PACKAGE_CONTACT "The Koralimbus 2 developers <developers@koralimbus.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "submarine arcade game: rescue the parachutists sinking into the sea")
+set(CPACK_PACKAGE_DESCRIPTION [=[Koralimbus 2 is a one-player arcade game of the EGA/VGA era. You steer a
+small submarine through a sea seen from the side. Parachutists drop out of
+the sky and sink; touch them with the submarine to rescue them. Three enemy
+submarines chase you and keep their torpedoes running, two electric eels
+cross the sea, and a sailboat rams you at the surface. Your air runs down
+under water and refills at the surface.
+
+Twelve levels, one stock of ten lives, PC-speaker sound, all texts in
+Polish. Games can be recorded and replayed exactly, in a window or
+headless, with a trace of every frame.]=])
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the libraries the program links
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_CUSTOM_INSTALL_VARIABLES "KOR_PROGRAM_DIR=games")
+include(CPack)

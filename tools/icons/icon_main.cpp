@@ -1,0 +1,108 @@
+// icon_main.cpp -- draws the game's icon, the player's submarine on the sea, as a SIZE x SIZE PNG.
+//
+// The scene is drawn with the game's own shapes and services in the mode the game plays in
+// (640 x 350, shown 4:3), then a square of that picture, as the monitor shows it, is resampled to
+// the icon: each icon pixel is the average, in linear light, of the page pixels it covers. Small
+// icons come out smooth; large ones keep the game's square edges.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/actors.h"
+#include "game/state.h"
+#include "platform/graph.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host.h"
+#include "platform/png_file.h"
+#include "platform/screen.h"
+#include "shapes/shapes.h"
+
+namespace {
+
+// The scene in page coordinates: the submarine just under the surface (y 100), in the middle of
+// a square that shows some sky above the waterline.
+constexpr int kSubX = 270;
+constexpr int kSubY = 112;
+constexpr double kSquareWidth = 120;                       // page pixels across the icon
+constexpr double kLeft = kSubX + 107 / 2.0 - kSquareWidth / 2;  // the hull and nose are 107 wide
+constexpr double kTopOfSky = 0.3;                          // the waterline 30% down the icon
+
+double ToLinear(uint32_t channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint32_t FromLinear(double l) {
+  const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+  return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(c, 0.0), 1.0) * 255));
+}
+
+bool DrawScene() {
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "drivers\\");
+  if (!gfx::Active()) return false;
+  SetGraphMode(1);  // as the game plays: 640 x 350
+  FillBox(0, 0, 650, 100, 1, 9, 3);    // sky, as the frame paints it
+  FillBox(0, 100, 650, 350, 1, 1, 3);  // sea
+  game::torpedoX = 700;                // no torpedo in flight: its line falls off the page
+  game::DrawPlayerSubRight(kSubX, kSubY);
+  return true;
+}
+
+// The square of the page that the icon shows, `size` pixels a side.
+screen::Image Resample(int size) {
+  const int page = gfx::ActivePage();
+  // A page pixel is shown 4/width wide and 3/height high: the square is fewer rows than columns.
+  const double rows = kSquareWidth * 4.0 * gfx::Height() / (3.0 * gfx::Width());
+  const double top = 100 - kTopOfSky * rows;
+  const double dx = kSquareWidth / size, dy = rows / size;
+  screen::Image image{size, size, std::vector<uint32_t>(static_cast<size_t>(size) * size)};
+  for (int j = 0; j < size; ++j) {
+    const double y0 = top + j * dy, y1 = y0 + dy;
+    for (int i = 0; i < size; ++i) {
+      const double x0 = kLeft + i * dx, x1 = x0 + dx;
+      double sum[3] = {0, 0, 0}, weight = 0;
+      for (int y = static_cast<int>(std::floor(y0)); y < y1; ++y) {
+        const double wy = std::fmin(y1, y + 1) - std::fmax(y0, y);
+        for (int x = static_cast<int>(std::floor(x0)); x < x1; ++x) {
+          const double w = wy * (std::fmin(x1, x + 1) - std::fmax(x0, x));
+          const uint32_t rgb = screen::kColours[gfx::GetPixel(page, x, y) & 15];
+          sum[0] += w * ToLinear(rgb >> 16 & 0xFF);
+          sum[1] += w * ToLinear(rgb >> 8 & 0xFF);
+          sum[2] += w * ToLinear(rgb & 0xFF);
+          weight += w;
+        }
+      }
+      image.rgb[static_cast<size_t>(j) * size + i] =
+          FromLinear(sum[0] / weight) << 16 | FromLinear(sum[1] / weight) << 8 | FromLinear(sum[2] / weight);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char* end = nullptr;
+  const long size = argc == 3 ? std::strtol(argv[1], &end, 10) : 0;
+  if (argc != 3 || *end != '\0' || size < 1 || size > 1024) {
+    std::fprintf(stderr, "usage: koralimbus_icon SIZE FILE.png   (SIZE 1 to 1024 pixels a side)\n");
+    return 2;
+  }
+  HeadlessHost host;
+  SetHost(&host);
+  gfx::SetFileRoot(KOR_ICON_DATA_DIR);
+  if (!DrawScene()) {
+    std::fprintf(stderr, "koralimbus_icon: no graphics driver in %s/drivers\n", KOR_ICON_DATA_DIR);
+    return 1;
+  }
+  std::string error;
+  const bool written = WritePng(argv[2], Resample(static_cast<int>(size)), error);
+  SetHost(nullptr);
+  if (!written) {
+    std::fprintf(stderr, "koralimbus_icon: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
