@@ -1,19 +1,21 @@
 // main.cpp -- the desktop program's entry: options, the host, the drivers folder, then the game.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/exit.h"
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "platform/system.h"
 #include "program/cli.h"
 #include "program/hosts.h"
+#include "program/os.h"
 #include "program/run.h"
 
 namespace {
@@ -25,20 +27,17 @@ namespace fs = std::filesystem;
 void FindDrivers(const char* argv0) {
   std::error_code ec;
   if (fs::is_directory("drivers", ec)) return;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
-  if (ec) return;
+  const fs::path exe = program::ExecutablePath(argv0);
+  if (exe.empty()) return;
   for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
     if (fs::is_directory(dir / "drivers", ec)) {
-      gfx::SetFileRoot(dir.string());
+      gfx::SetFileRoot(sys::TextOf(dir));
       return;
     }
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, const char* const* argv) {
   program::Options options;
   if (auto code = cli::Parse(argc, argv, options)) {
     // --help and --version succeed only if what they print arrives.
@@ -49,8 +48,6 @@ int main(int argc, char** argv) {
     return *code;
   }
 
-  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
   FindDrivers(argc > 0 ? argv[0] : "koralimbus");
 
   HeadlessHost headless;
@@ -71,4 +68,14 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   SetHost(nullptr);  // the window goes before the services it talks to
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args = program::StartProcess(argc, argv);
+  std::vector<const char*> argp;
+  for (const std::string& arg : args) argp.push_back(arg.c_str());
+  argp.push_back(nullptr);
+  return program::EndProcess(Main(static_cast<int>(args.size()), argp.data()));
 }
