@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need, when any is missing.
-# Usage: tools/install-deps.sh [extra package ...]
+# Usage: tools/install-deps.sh [--windows] [extra package ...]
+#   --windows  also what the Windows build (tools/windows-build.sh) and its Wine checks need
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool)
+if [ "${1:-}" = --windows ]; then
+  shift
+  # The cross compiler; dpkg-source for the libraries' source packages; icotool for the icon;
+  # Wine and Python for the checks.
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev icoutils wine64 python3)
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

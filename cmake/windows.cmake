@@ -1,0 +1,21 @@
+# windows.cmake -- what the Windows program carries in its resources: icon, version information
+# and manifest (dist/windows/). Included by the top-level CMakeLists.txt when building for Windows.
+enable_language(RC)
+
+# The icon is packed from PNG pictures of it, one per size.
+file(GLOB KOR_ICON_DEFAULT_PNGS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/windows/icon/*.png)
+set(KOR_ICON_PNGS "${KOR_ICON_DEFAULT_PNGS}" CACHE STRING "PNG pictures of the program's icon, one per size")
+find_program(KOR_ICOTOOL icotool REQUIRED)
+set(KOR_ICON ${PROJECT_BINARY_DIR}/koralimbus.ico)
+add_custom_command(OUTPUT ${KOR_ICON}
+  COMMAND ${KOR_ICOTOOL} --create --output=${KOR_ICON} ${KOR_ICON_PNGS}
+  DEPENDS ${KOR_ICON_PNGS}
+  COMMENT "Packing the icon")
+
+set(KOR_MANIFEST ${PROJECT_SOURCE_DIR}/dist/windows/koralimbus.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/dist/windows/koralimbus.rc.in ${PROJECT_BINARY_DIR}/koralimbus.rc @ONLY)
+set_source_files_properties(${PROJECT_BINARY_DIR}/koralimbus.rc PROPERTIES OBJECT_DEPENDS "${KOR_ICON};${KOR_MANIFEST}")
+target_sources(koralimbus PRIVATE ${PROJECT_BINARY_DIR}/koralimbus.rc)
+
+# CommandLineToArgvW (program/os_windows.cpp).
+target_link_libraries(kor_program PRIVATE shell32)
