@@ -21,5 +21,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One .exe that needs no DLL beside the system's own: the C++ runtime, libgcc and winpthreads
-# linked in (their licences allow it; docs/windows.md).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# linked in (their licences allow it; docs/windows.md). No link time in it: the same sources
+# give the same file.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")

@@ -9,8 +9,8 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
 if [ "${1:-}" = --windows ]; then
   shift
   # The cross compiler; dpkg-source for the libraries' source packages; icotool for the icon;
-  # Wine and Python for the checks.
-  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev icoutils wine64 python3)
+  # zip; Wine and Python for the checks.
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev icoutils zip wine64 python3)
 fi
 packages+=("$@")
 

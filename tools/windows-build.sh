@@ -168,7 +168,9 @@ name=koralimbus-$version-win64
 stage=$out/$name
 rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage/drivers" "$stage/licences"
-"$triple-strip" -o "$stage/koralimbus.exe" "$tree/koralimbus.exe"
+# Everything dated as the last commit, so that the same sources give the same zip.
+epoch=$(git -C "$src" log -1 --format=%ct 2>/dev/null || date +%s)
+SOURCE_DATE_EPOCH=$epoch "$triple-strip" -o "$stage/koralimbus.exe" "$tree/koralimbus.exe"
 cp "$src"/drivers/* "$stage/drivers/"
 sed 's/$/\r/' "$src/dist/windows/README.txt" > "$stage/README.txt"
 # Debian's copyright file of each library linked in: every licence of every part, in full.
@@ -178,9 +180,8 @@ done
 sed 's/$/\r/' /usr/share/doc/mingw-w64-x86-64-dev/copyright > "$stage/licences/mingw-w64-runtime.txt"
 sed 's/$/\r/' /usr/share/doc/gcc-mingw-w64-base/copyright > "$stage/licences/gcc-runtime.txt"
 sed 's/$/\r/' "$src/platform/TEXTFONT-LICENSE" > "$stage/licences/text-font.txt"
-# The files in the order a player reads them, all dated as the last commit.
-stamp_date=$(TZ=UTC git -C "$src" log -1 --format=%cd --date=format-local:'%Y-%m-%d %H:%M:%S UTC' 2>/dev/null ||
-  date -u '+%Y-%m-%d %H:%M:%S UTC')
-(cd "$stage" && cmake -E tar cf "$out/$name.zip" --format=zip --mtime="$stamp_date" \
-  koralimbus.exe README.txt drivers licences)
+find "$stage" -exec touch -h -d "@$epoch" {} +
+# The files in the order a player reads them; no owners or extra times stored.
+(cd "$stage" && { printf '%s\n' koralimbus.exe README.txt; find drivers licences | LC_ALL=C sort; } |
+  TZ=UTC zip -q -X -9 -@ "$out/$name.zip")
 say "$out/$name.zip ($(du -k "$out/$name.zip" | cut -f1) KiB)"
