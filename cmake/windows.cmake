@@ -3,14 +3,20 @@
 enable_language(RC)
 
 # The icon is packed from PNG pictures of it, one per size.
-file(GLOB KOR_ICON_DEFAULT_PNGS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/windows/icon/*.png)
-set(KOR_ICON_PNGS "${KOR_ICON_DEFAULT_PNGS}" CACHE STRING "PNG pictures of the program's icon, one per size")
+set(KOR_ICON_PNGS "" CACHE STRING "PNG pictures of the program's icon, one per size (default: dist/windows/icon/*.png)")
+if(KOR_ICON_PNGS)
+  set(KOR_ICON_SOURCES ${KOR_ICON_PNGS})
+else()
+  file(GLOB KOR_ICON_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/windows/icon/*.png)
+endif()
 find_program(KOR_ICOTOOL icotool REQUIRED)
 set(KOR_ICON ${PROJECT_BINARY_DIR}/koralimbus.ico)
 add_custom_command(OUTPUT ${KOR_ICON}
-  COMMAND ${KOR_ICOTOOL} --create --output=${KOR_ICON} ${KOR_ICON_PNGS}
-  DEPENDS ${KOR_ICON_PNGS}
-  COMMENT "Packing the icon")
+  COMMAND ${CMAKE_COMMAND} -DICOTOOL=${KOR_ICOTOOL} -DOUTPUT=${KOR_ICON} "-DPNGS=${KOR_ICON_SOURCES}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/pack-icon.cmake
+  DEPENDS ${KOR_ICON_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/pack-icon.cmake
+  COMMENT "Packing the icon"
+  VERBATIM)
 
 set(KOR_MANIFEST ${PROJECT_SOURCE_DIR}/dist/windows/koralimbus.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/dist/windows/koralimbus.rc.in ${PROJECT_BINARY_DIR}/koralimbus.rc @ONLY)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# windows_headless.sh -- the Windows program under Wine, without a window, does what the Linux one
-# does: the golden games give their traces byte for byte and their exit codes; the help, bad
-# options, a missing driver, malformed or odd recordings (from a file and from standard input),
-# the other exit codes and a closed pipe give the same output and exit codes; file and folder
-# names in any script work; no display is exit 3.
+# windows_headless.sh -- the zip holds the program with its icon, version information and
+# manifest, the drivers, the licences and the players' note; the program under Wine, without a
+# window, does what the Linux one does: the golden games give their traces byte for byte and their
+# exit codes; the help, bad options, a missing driver, malformed or odd recordings (from a file and
+# from standard input), the other exit codes and failing outputs give the same output and exit
+# codes; file and folder names in any script work; no display is exit 3.
 # Usage: bash windows_headless.sh <path-to-koralimbus> <source-dir>
 set -u
 . "$(dirname "$0")/windows/wine.sh"
@@ -11,6 +12,21 @@ windows_setup "$1" "$2"
 export LC_ALL=C.UTF-8  # unix names as UTF-8, as Wine hands them to Windows
 failures=0
 complain() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+
+# --- the zip: the program with its resources, the drivers, the licences, the players' note ------
+version=$(sed -n 's/^project(koralimbus VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+for f in koralimbus.exe README.txt drivers/EGAVGA.BGI drivers/TRIP.CHR drivers/LITT.CHR drivers/BOLD.CHR \
+         licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/CLI11.txt; do
+  [ -s "win/$f" ] || complain "the zip has no $f"
+done
+grep -q $'\r$' win/README.txt || complain "README.txt has no Windows line ends"
+# Its icon, version information and manifest (resource type 24), read by icoutils' wrestool.
+resources=$(wrestool -l win/koralimbus.exe)
+for kind in 'type=group_icon' 'type=version' '--type=24 '; do
+  grep -qF -- "$kind" <<< "$resources" || complain "the program has no resource $kind: $resources"
+done
+wrestool -x --raw -t 16 win/koralimbus.exe | strings -el | grep -qx "$version" ||
+  complain "the version information does not say $version"
 
 # --- the golden games: the same trace, byte for byte -------------------------------------------
 for rec in "$source"/tests/golden/*.txt; do

@@ -86,7 +86,8 @@ finish 1 "linux: Esc in play"
 [ -s lin/shot-0001.png ] || fail "linux: F12 saved no picture"
 
 # --- the Windows window ----------------------------------------------------------------------------
-start windows
+# Another size than the Linux window's: the colours keep their shares.
+start windows --scale 1
 text=$(shares_when "$lin_text")
 $colours same "$text" "$lin_text" || fail "the text title: colours $text, the Linux window's $lin_text"
 key Return
