@@ -12,6 +12,12 @@ if [ "${KORALIMBUS_SKIP_WEB:-}" != 1 ]; then
   command -v npm >/dev/null || web_need+=(npm)
   [ ${#web_need[@]} -eq 0 ] || tools/install-deps.sh "${web_need[@]}"
 fi
+# The Windows checks need the Windows build: its packages installed and the build done (a cold one
+# builds SDL2, libpng, zlib and CLI11 from Debian's sources) before the suites run them.
+if [ "${KORALIMBUS_SKIP_WINDOWS:-}" != 1 ]; then
+  tools/install-deps.sh --windows
+  tools/windows-build.sh
+fi
 jobs=$(nproc)
 
 run_suite() {  # name, extra cmake options...

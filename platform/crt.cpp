@@ -1,7 +1,6 @@
 // crt.cpp -- the text console, keyboard buffer, speaker, delay, random numbers and exit services.
 #include "platform/crt.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -40,19 +40,14 @@ Console& Con() {
 }
 
 // Ctrl+C is Ctrl-Break; only the services act on it.
-extern "C" void OnInterrupt(int) {
+void OnInterrupt() {
   // A second Ctrl+C while the game never reaches a console call (play reads no key unless one
   // is waiting) still ends the program.
   if (keyboard::BreakPending()) std::_Exit(exitcode::kBreak);
   keyboard::Break();
 }
 
-void CatchInterrupt() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::signal(SIGINT, OnInterrupt);
-}
+void CatchInterrupt() { sys::CatchConsoleBreak(OnInterrupt); }
 
 void CheckBreak() {
   CatchInterrupt();

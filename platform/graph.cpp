@@ -14,6 +14,7 @@
 #include "platform/graph_internal.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& dosPath) {
   std::string path = dosPath;
   for (char& c : path)
     if (c == '\\') c = '/';
-  std::filesystem::path full(path);
-  if (full.is_relative() && !G().root.empty()) full = std::filesystem::path(G().root) / full;
+  std::filesystem::path full = sys::PathOf(path);
+  if (full.is_relative() && !G().root.empty()) full = sys::PathOf(G().root) / full;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
   std::ifstream file(full, std::ios::binary);

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "platform/system.h"
 
 bool WritePng(const std::string& path, const screen::Image& pic, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = sys::OpenFile(path, "wb");
   if (file == nullptr) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;

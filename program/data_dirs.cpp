@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/system.h"
+
 namespace program {
 
 namespace {
@@ -74,7 +76,7 @@ DataSearch FindData(const DataLookup& where) {
 
 std::optional<std::string> FileRoot(const DataSearch& search) {
   if (!search.found) return std::nullopt;
-  return search.found->parent_path().string();
+  return sys::TextOf(search.found->parent_path());
 }
 
 std::string NoDriverMessage(const DataSearch& search) {
@@ -85,7 +87,7 @@ std::string NoDriverMessage(const DataSearch& search) {
   for (const fs::path& place : search.places) {
     line += separator;
     separator = ", ";
-    for (const unsigned char c : place.string()) {
+    for (const unsigned char c : sys::TextOf(place)) {
       if (c < 0x20 || c == 0x7F) {
         static const char kHex[] = "0123456789abcdef";
         line += "\\x";

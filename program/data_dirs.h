@@ -46,9 +46,4 @@ std::string NoDriverMessage(const DataSearch& search);
 // The machine as it is now: the current directory and the environment, with the executable given.
 DataLookup ThisMachine(std::optional<std::filesystem::path> executable);
 
-// The running program's own file, or none when the system cannot tell. The one part of the
-// look-up that each system does its own way: one file per system (data_dirs_linux.cpp), picked
-// by the build.
-std::optional<std::filesystem::path> RunningExecutable(const char* argv0);
-
 }  // namespace program

@@ -1,10 +1,10 @@
 // main.cpp -- the desktop program's entry: options, the host, where the data is, then the game.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "platform/exit.h"
@@ -14,9 +14,12 @@
 #include "program/cli.h"
 #include "program/data_dirs.h"
 #include "program/hosts.h"
+#include "program/os.h"
 #include "program/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, const char* const* argv) {
   program::Options options;
   if (auto code = cli::Parse(argc, argv, options)) {
     // --help and --version succeed only if what they print arrives.
@@ -27,10 +30,8 @@ int main(int argc, char** argv) {
     return *code;
   }
 
-  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
   const program::DataSearch data =
-      program::FindData(program::ThisMachine(program::RunningExecutable(argc > 0 ? argv[0] : nullptr)));
+      program::FindData(program::ThisMachine(program::ExecutablePath(argc > 0 ? argv[0] : nullptr)));
   if (const auto root = program::FileRoot(data)) gfx::SetFileRoot(*root);
 
   HeadlessHost headless;
@@ -56,4 +57,14 @@ int main(int argc, char** argv) {
   }
   SetHost(nullptr);  // the window goes before the services it talks to
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args = program::StartProcess(argc, argv);
+  std::vector<const char*> argp;
+  for (const std::string& arg : args) argp.push_back(arg.c_str());
+  argp.push_back(nullptr);
+  return program::EndProcess(Main(static_cast<int>(args.size()), argp.data()));
 }

@@ -9,13 +9,14 @@
 #include "platform/png_file.h"
 #include "platform/crt.h"
 #include "platform/screen.h"
+#include "platform/system.h"
 
 namespace program {
 
 namespace {
 
 std::string InDir(const std::string& dir, const std::string& name) {
-  return (std::filesystem::path(dir) / name).string();
+  return sys::TextOf(sys::PathOf(dir) / name);
 }
 
 // Pictures for files show the blink phase of the start of a period, so the same screen always
@@ -34,7 +35,7 @@ bool OutputFile::Open(const std::string& path, std::string what) {
     file_ = stdout;
     return true;
   }
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = sys::OpenFile(path, "wb");  // the same bytes on every system
   owned_ = file_ != nullptr;
   if (file_ == nullptr) {
     std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), path.c_str(),
@@ -62,20 +63,20 @@ void OutputFile::Close() {
 bool SameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty() || a == "-" || b == "-") return false;
   std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
+  return a == b || std::filesystem::equivalent(sys::PathOf(a), sys::PathOf(b), ec);
 }
 
 bool PrepareShotDir(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(sys::PathOf(dir), ec);
   const std::string probe = InDir(dir, ".koralimbus-write-test");
-  std::FILE* f = std::fopen(probe.c_str(), "w");
+  std::FILE* f = sys::OpenFile(probe, "wb");
   if (f == nullptr) {
     std::fprintf(stderr, "koralimbus: cannot write pictures to %s: %s\n", dir.c_str(), std::strerror(errno));
     return false;
   }
   std::fclose(f);
-  std::remove(probe.c_str());
+  std::filesystem::remove(sys::PathOf(probe), ec);
   return true;
 }
 
@@ -95,7 +96,7 @@ void SaveNumberedShot(const std::string& dir) {
     std::snprintf(name, sizeof name, "shot-%04d.png", n);
     const std::string path = InDir(dir, name);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) continue;
+    if (std::filesystem::exists(sys::PathOf(path), ec)) continue;
     std::string error;
     if (SavePicture(path, error)) {
       std::printf("koralimbus: saved %s\n", path.c_str());

@@ -18,6 +18,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "platform/system.h"
 #include "program/outputs.h"
 #include "program/recorder.h"
 #include "program/recording.h"
@@ -147,11 +148,11 @@ std::optional<int> OpenFiles(Context& c, const Options& options) {
   std::istream* in = &std::cin;
   if (options.replayPath != "-") {
     std::error_code folderCheck;
-    if (std::filesystem::is_directory(options.replayPath, folderCheck)) {
+    if (std::filesystem::is_directory(sys::PathOf(options.replayPath), folderCheck)) {
       std::fprintf(stderr, "koralimbus: cannot read the recording %s: it is a folder\n", options.replayPath.c_str());
       return exitcode::kUsage;
     }
-    c.replayFile.open(options.replayPath);
+    c.replayFile.open(sys::PathOf(options.replayPath), std::ios::binary);
     if (!c.replayFile) {
       std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", options.replayPath.c_str(),
                    std::strerror(errno));

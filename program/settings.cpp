@@ -1,7 +1,11 @@
-// settings.cpp -- reading the settings with inih, and writing them whole or not at all.
+// settings.cpp -- reading the settings with SimpleIni, and writing them whole or not at all.
 #include "program/settings.h"
 
-#include <ini.h>
+// Plain bytes in and out: names and values are UTF-8, and the same header serves every system;
+// the templates are made here, from the header alone.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
 
 #include <cerrno>
 #include <charconv>
@@ -11,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "platform/system.h"
 
 namespace program {
 
@@ -77,26 +83,33 @@ struct Parse {
   std::string error;
 };
 
-int Handler(void* user, const char* sectionC, const char* nameC, const char* valueC) {
-  auto& p = *static_cast<Parse*>(user);
-  const std::string_view section(sectionC), name(nameC), value(valueC);
+// One `name = value` of `section`: false, with the reason in p.error, when the file is damaged.
+bool Take(Parse& p, const char* sectionC, const char* nameC, const char* valueC) {
+  // Section and setting names in any case; values as written.
+  std::string sectionLow(sectionC), nameLow(nameC);
+  for (std::string* n : {&sectionLow, &nameLow}) {
+    for (char& c : *n) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view section(sectionLow), name(nameLow), value(valueC);
   Settings& s = *p.out;
-  // Built by appending: g++ 12 warns wrongly about chains of + on strings at -O3.
-  const auto bad = [&p, name, value](const char* wants) {
-    p.error.assign(name).append(" = ").append(value).append(": ").append(wants);
-    return 0;
+  // Formatted, not appended: g++ 12 warns wrongly about chains of string appends at -O3.
+  const auto bad = [&p, &sectionLow, &nameLow, valueC](const char* wants) {
+    char message[240];
+    std::snprintf(message, sizeof message, "[%.40s] %.40s = %.60s: %s", sectionLow.c_str(), nameLow.c_str(), valueC, wants);
+    p.error = message;
+    return false;
   };
   if (section == "window") {
-    if (name == "scale") return Int(value, 0, 16, s.scale) ? 1 : bad("wants a whole number from 0 to 16");
+    if (name == "scale") return Int(value, 0, 16, s.scale) ? true : bad("wants a whole number from 0 to 16");
     if (name == "size") {
       if (value.empty() || value == "auto") {
         s.width = s.height = 0;
-        return 1;
+        return true;
       }
-      return Size(value, s.width, s.height) ? 1 : bad("wants WIDTHxHEIGHT, like 1280x960, or auto");
+      return Size(value, s.width, s.height) ? true : bad("wants WIDTHxHEIGHT, like 1280x960, or auto");
     }
-    if (name == "fullscreen") return Bool(value, s.fullscreen) ? 1 : bad("wants yes or no");
-    if (name == "vsync") return Bool(value, s.vsync) ? 1 : bad("wants yes or no");
+    if (name == "fullscreen") return Bool(value, s.fullscreen) ? true : bad("wants yes or no");
+    if (name == "vsync") return Bool(value, s.vsync) ? true : bad("wants yes or no");
     if (name == "picture") {
       if (value == "4:3") {
         s.picture = Settings::Picture::kFourToThree;
@@ -105,13 +118,13 @@ int Handler(void* user, const char* sectionC, const char* nameC, const char* val
       } else {
         return bad("wants 4:3 or pixel-exact");
       }
-      return 1;
+      return true;
     }
   } else if (section == "sound") {
-    if (name == "mute") return Bool(value, s.mute) ? 1 : bad("wants yes or no");
+    if (name == "mute") return Bool(value, s.mute) ? true : bad("wants yes or no");
   } else if (section == "keys" || section == "controller") {
     if (section == "controller" && name == "deadzone") {
-      return Int(value, 0, 32000, s.deadzone) ? 1 : bad("wants a whole number from 0 to 32000");
+      return Int(value, 0, 32000, s.deadzone) ? true : bad("wants a whole number from 0 to 32000");
     }
     auto& bindings = section == "keys" ? s.keys : s.buttons;
     if (section == "controller" && !p.buttonsGiven) {
@@ -123,13 +136,13 @@ int Handler(void* user, const char* sectionC, const char* nameC, const char* val
       std::vector<std::string> names;
       if (!Names(value, names)) return bad("wants names of keys separated by commas");
       for (const std::string& n : names) bindings.emplace_back(n, static_cast<GameKey>(k));
-      return 1;
+      return true;
     }
   }
   char message[160];
-  std::snprintf(message, sizeof message, "[%.40s] has no setting %.60s", sectionC, nameC);
+  std::snprintf(message, sizeof message, "[%.40s] has no setting %.60s", sectionLow.c_str(), nameLow.c_str());
   p.error = message;
-  return 0;
+  return false;
 }
 
 }  // namespace
@@ -139,17 +152,36 @@ const char* NameOf(GameKey key) { return kGameKeyNames[static_cast<int>(key)]; }
 std::string DefaultSettingsPath() {
   const std::string home = ConfigHome();
   if (home.empty()) return {};
-  return (fs::path(home) / "koralimbus" / "settings.ini").string();
+  return sys::TextOf(sys::PathOf(home) / "koralimbus" / "settings.ini");
 }
 
 bool ParseSettings(const std::string& text, Settings& out, std::string& error) {
+  CSimpleIniA ini(false, true);  // names in any case; a name may be given more than once
+  if (ini.LoadData(text) < 0) {
+    error = "not a settings file";
+    return false;
+  }
   Settings s;
   Parse p{&s, false, {}};
-  const int result = ini_parse_string(text.c_str(), Handler, &p);
-  if (result != 0) {
-    error.assign("line ").append(std::to_string(result)).append(": ");
-    error.append(p.error.empty() ? "not a setting of the form name = value" : p.error);
-    return false;
+  // In the order of the file, so that bindings keep it and the first fault is the one named.
+  CSimpleIniA::TNamesDepend sections;
+  ini.GetAllSections(sections);
+  sections.sort(CSimpleIniA::Entry::LoadOrder());
+  for (const auto& section : sections) {
+    CSimpleIniA::TNamesDepend names;
+    ini.GetAllKeys(section.pItem, names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto& name : names) {
+      CSimpleIniA::TNamesDepend values;
+      ini.GetAllValues(section.pItem, name.pItem, values);
+      values.sort(CSimpleIniA::Entry::LoadOrder());
+      for (const auto& value : values) {
+        if (!Take(p, section.pItem, name.pItem, value.pItem)) {
+          error = p.error;
+          return false;
+        }
+      }
+    }
   }
   out = s;
   return true;
@@ -158,14 +190,15 @@ bool ParseSettings(const std::string& text, Settings& out, std::string& error) {
 LoadedSettings LoadSettings(const std::string& path) {
   LoadedSettings loaded;
   std::error_code ec;
-  if (path.empty() || (!fs::exists(path, ec) && !ec)) return loaded;
-  std::ifstream in(path, std::ios::binary);
+  const fs::path file = sys::PathOf(path);
+  if (path.empty() || (!fs::exists(file, ec) && !ec)) return loaded;
+  std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
-  if (!in || in.bad() || fs::is_directory(path, ec)) {
+  if (!in || in.bad() || fs::is_directory(file, ec)) {
     const int err = errno != 0 ? errno : EIO;
     std::fprintf(stderr, "koralimbus: cannot read the settings %s: %s; playing with the defaults, and changes are not saved\n",
-                 path.c_str(), fs::is_directory(path, ec) ? std::strerror(EISDIR) : std::strerror(err));
+                 path.c_str(), fs::is_directory(file, ec) ? std::strerror(EISDIR) : std::strerror(err));
     loaded.canSave = false;
     return loaded;
   }
@@ -173,7 +206,7 @@ LoadedSettings LoadSettings(const std::string& path) {
   if (ParseSettings(text.str(), loaded.settings, error)) return loaded;
   loaded.settings = Settings{};
   const std::string kept = path + ".bad";
-  fs::rename(path, kept, ec);
+  fs::rename(file, sys::PathOf(kept), ec);
   if (ec) {
     std::fprintf(stderr, "koralimbus: the settings %s are damaged (%s); playing with the defaults, and changes are not saved\n",
                  path.c_str(), error.c_str());
@@ -218,10 +251,10 @@ std::string FormatSettings(const Settings& s) {
 
 bool SaveSettings(const std::string& path, const Settings& s, std::string& error) {
   std::error_code ec;
-  const fs::path target(path);
+  const fs::path target = sys::PathOf(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   const std::string temporary = path + ".new";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  std::FILE* f = sys::OpenFile(temporary, "wb");
   if (f == nullptr) {
     error = std::strerror(errno);
     return false;
@@ -232,13 +265,14 @@ bool SaveSettings(const std::string& path, const Settings& s, std::string& error
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) {
     error = std::strerror(!written ? writeErrno : errno);
-    std::remove(temporary.c_str());
+    fs::remove(sys::PathOf(temporary), ec);
     return false;
   }
-  fs::rename(temporary, target, ec);
+  fs::rename(sys::PathOf(temporary), target, ec);
   if (ec) {
     error = ec.message();
-    std::remove(temporary.c_str());
+    std::error_code ignored;
+    fs::remove(sys::PathOf(temporary), ignored);
     return false;
   }
   return true;

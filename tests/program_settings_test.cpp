@@ -71,6 +71,8 @@ TEST(Settings, WhatAFileSays) {
        [](const Settings& s) { return s.buttons.size() == 3 && s.deadzone == 0; }},
       {"comments and blank lines", "# a comment\n; another\n\n[sound]\n  mute = no  \n",
        [](const Settings& s) { return !s.mute; }},
+      {"names in any case", "[Window]\nFullScreen = yes\n", [](const Settings& s) { return s.fullscreen; }},
+      {"a byte-order mark", "\xEF\xBB\xBF[sound]\nmute = yes\n", [](const Settings& s) { return s.mute; }},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -86,18 +88,18 @@ TEST(Settings, ADamagedFileSaysWhereAndWhy) {
     const char* said;
   };
   const Case cases[] = {
-      {"[window]\nscale = big\n", "line 2: scale = big: wants a whole number"},
-      {"[window]\nscale = 17\n", "line 2: scale = 17"},
-      {"[window]\nsize = 10x10\n", "line 2: size = 10x10: wants WIDTHxHEIGHT"},
+      {"[window]\nscale = big\n", "[window] scale = big: wants a whole number"},
+      {"[window]\nscale = 17\n", "[window] scale = 17"},
+      {"[window]\nsize = 10x10\n", "size = 10x10: wants WIDTHxHEIGHT"},
       {"[window]\nfullscreen = maybe\n", "fullscreen = maybe: wants yes or no"},
       {"[window]\npicture = stretched\n", "wants 4:3 or pixel-exact"},
-      {"[window]\ncolour = red\n", "line 2: [window] has no setting colour"},
+      {"[window]\ncolour = red\n", "[window] has no setting colour"},
       {"[speakers]\nmute = no\n", "[speakers] has no setting mute"},
-      {"mute = no\n", "line 1: [] has no setting mute"},
-      {"[sound\n", "line 1"},
+      {"mute = no\n", "[] has no setting mute"},
       {"[keys]\nleft = a,,b\n", "wants names of keys"},
       {"[keys]\njump = a\n", "[keys] has no setting jump"},
       {"[controller]\ndeadzone = -1\n", "deadzone = -1"},
+      {"[window]\nscale = 2\n[sound]\nmute = loud\n", "[sound] mute = loud"},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -150,7 +152,7 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndKeptAsBad) {
   EXPECT_TRUE(loaded.canSave);
   EXPECT_EQ(said.rfind("koralimbus: ", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("line 3"), std::string::npos) << said;
+  EXPECT_NE(said.find("fullscreen = perhaps"), std::string::npos) << said;
   EXPECT_NE(said.find("settings.ini.bad"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(ReadAll(dir_ / "settings.ini.bad"), damaged) << "the player's file is kept whole";

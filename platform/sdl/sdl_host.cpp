@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/sdl/sdl_system.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class SdlHost final : public Host {
       return;
     }
     videoUp_ = true;
+    sdlhost::WatchSystemKeys();
     // Without a display SDL falls back to drivers that show nothing; a window nobody can see
     // would wait for keys forever. Only a driver asked for by name is taken as meant.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -1,15 +1,24 @@
-// data_dirs_linux.cpp -- where the running executable is, as Linux tells it.
-#include "program/data_dirs.h"
-
+// os_posix.cpp -- the process on Linux and the other POSIX systems.
+#include <csignal>
 #include <cstring>
 #include <system_error>
 
+#include "program/os.h"
+
 namespace program {
+
+std::vector<std::string> StartProcess(int argc, char** argv) {
+  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+int EndProcess(int code) { return code; }
 
 // The kernel's own link names the file even when the program was found on the PATH or through a
 // symbolic link. Without /proc (a bare chroot) a name given with a folder still tells; a bare
 // name was found on the PATH, which says nothing of where.
-std::optional<std::filesystem::path> RunningExecutable(const char* argv0) {
+std::optional<std::filesystem::path> ExecutablePath(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec && exe.is_absolute()) return exe;

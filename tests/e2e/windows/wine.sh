@@ -1,0 +1,113 @@
+# wine.sh -- what the windows_*.sh checks share: the Windows build, unpacked from its zip, run by
+# Debian's wine64 in a private prefix kept in the build folder. Sourced; not a check of its own.
+#
+# After `windows_setup LINUX-PROGRAM SOURCE-DIR`:
+#   $linux        the Linux program, for the same runs to compare with
+#   $source       the source tree
+#   $work         a folder of the check's own, the current folder, removed at the end
+#   $win          the unpacked zip: $win/koralimbus.exe, $win/drivers, ...
+#   wine ARGS...  a Windows program run quietly, with the exit code it ended with
+# KORALIMBUS_SKIP_WINDOWS=1 skips every check (a pass that says so).
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Processes to end with the check, by id.
+pids=()
+xvfb=""
+windows_cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+
+windows_setup() {
+  if [ "${KORALIMBUS_SKIP_WINDOWS:-}" = 1 ]; then
+    echo "Windows checks skipped (KORALIMBUS_SKIP_WINDOWS=1)"
+    exit 0
+  fi
+  linux=$(realpath "$1")
+  source=$(realpath "$2")
+  wine64=/usr/lib/wine/wine64
+  local tool
+  for tool in "$wine64" python3; do
+    command -v "$tool" > /dev/null || fail "$tool is missing: run tools/install-deps.sh wine64 python3"
+  done
+  work=$(mktemp -d)
+  trap windows_cleanup EXIT
+  cd "$work" || exit 1
+
+  # The build (a few seconds once it is built; test.sh builds it before the checks start).
+  local out=$source/build/windows
+  "$source/tools/windows-build.sh" "$out" > build.log 2>&1 || { tail -n 40 build.log >&2; fail "the Windows build"; }
+  local zip
+  zip=$(ls "$out"/koralimbus-*-win64.zip 2>/dev/null | head -n1)
+  [ -n "$zip" ] || fail "no zip in $out"
+  # Unpacked under the build's lock, so that no other check's build replaces it meanwhile.
+  mkdir win
+  win=$work/win
+  flock -s "$out.lock" cmake -E chdir win cmake -E tar xf "$zip" || fail "cannot unpack $zip"
+  [ -f win/koralimbus.exe ] || fail "no koralimbus.exe in $zip"
+
+  # Wine: its own prefix, no dialogs, no desktop menus, no sound device but the one a check
+  # gives it; its home is the check's own.
+  export WINEPREFIX=$out/wine WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export HOME=$work/home
+  mkdir -p "$HOME"
+  printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
+  # The prefix is made once (its first start takes a while), one check at a time, and made again
+  # for another Wine.
+  local version
+  version=$(dpkg-query -W -f '${Version}' wine64 2>/dev/null)
+  (
+    flock 8
+    if [ "$(cat "$WINEPREFIX/.koralimbus-wine" 2>/dev/null)" != "$version" ]; then
+      env -u DISPLAY "$wine64" wineboot --init > wineboot.log 2>&1 < /dev/null 8>&-
+      env -u DISPLAY /usr/lib/wine/wineserver64 -w 8>&-
+      [ -f "$WINEPREFIX/system.reg" ] || { cat wineboot.log >&2; exit 1; }
+      echo "$version" > "$WINEPREFIX/.koralimbus-wine"
+    fi
+  ) 8> "$out/wine.lock" || fail "cannot make the Wine prefix $WINEPREFIX"
+}
+
+# The locks this script holds are not handed on: Wine's server outlives the program it starts.
+wine() { "$wine64" "$@" 7>&- 8>&-; }
+
+# A private X server for the checks with a window; -displayfd tells us the number it took.
+# Wine gives all the programs of a prefix one desktop, with one window in front to take the keys,
+# whatever X server each shows its windows on: the checks with windows take turns.
+start_xvfb() {
+  command -v Xvfb > /dev/null && command -v xdotool > /dev/null || fail "Xvfb or xdotool is missing: run tools/install-deps.sh"
+  exec 7> "$source/build/windows/wine-desktop.lock"
+  flock 7
+  exec 3> display.txt
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset > /dev/null 2>&1 7>&- &
+  xvfb=$!
+  exec 3>&-
+  local _
+  for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+  [ -s display.txt ] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat display.txt)"
+  unset WAYLAND_DISPLAY
+}
+
+# find_window: the id of the game's window (or a message box of the same title) once one is
+# mapped; fails after 30 s.
+find_window() {
+  local w="" _
+  for _ in $(seq 300); do
+    w=$(xdotool search --onlyvisible --name '^Koralimbus' 2>/dev/null | head -n1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || fail "no window appeared${1:+ ($1)}"
+  echo "$w"
+}
+
+# ended PID SECONDS: true once the process has ended, false if it still runs after SECONDS.
+ended() {
+  local _
+  for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  ! kill -0 "$1" 2>/dev/null
+}
