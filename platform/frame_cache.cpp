@@ -1,0 +1,358 @@
+// frame_cache.cpp -- the calls of a frame logged and compared with the last frame's, held back while
+// they repeat it, and the copy of the page after them.
+#include "platform/frame_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graph_internal.h"
+
+namespace frame_cache {
+namespace {
+
+constexpr size_t kNever = std::numeric_limits<size_t>::max();
+// A frame's log keeps at most this much; calls past it are drawn as they come and compared with
+// nothing. A frame of play makes about sixty calls; a program that never turns pages would
+// otherwise log without end.
+constexpr size_t kMaxCalls = 4096;
+constexpr size_t kMaxLoggedBytes = size_t{1} << 20;
+
+// A call as a log keeps it: its points or its text in the log's own pools.
+struct Entry {
+  Kind kind;
+  uint8_t colour, fill;
+  uint16_t font, direction, size;
+  int32_t a[4];
+  size_t first, count;  // points of a polygon, bytes of a text
+};
+
+bool SameState(const Entry& e, const Call& c) {
+  return e.kind == c.kind && e.colour == c.colour && e.fill == c.fill && e.font == c.font &&
+         e.direction == c.direction && e.size == c.size && std::equal(e.a, e.a + 4, c.a);
+}
+
+// The calls of one frame, in order. Cleared, not freed, from frame to frame.
+struct Log {
+  std::vector<Entry> entries;
+  std::vector<raster::Point> points;
+  std::string text;
+
+  size_t Size() const { return entries.size(); }
+  bool Fits(const Call& c) const {
+    const size_t bytes = c.kind == Kind::kPolygon ? c.count * sizeof(raster::Point) : c.text.size();
+    return entries.size() < kMaxCalls && bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
+  }
+  void Clear() {
+    entries.clear();
+    points.clear();
+    text.clear();
+  }
+  void Add(const Call& c) {
+    Entry e{c.kind, c.colour, c.fill, c.font, c.direction, c.size, {c.a[0], c.a[1], c.a[2], c.a[3]}, 0, 0};
+    if (c.kind == Kind::kPolygon) {
+      e.first = points.size();
+      e.count = c.count;
+      points.insert(points.end(), c.points, c.points + c.count);
+    } else if (c.kind == Kind::kText) {
+      e.first = text.size();
+      e.count = c.text.size();
+      text.append(c.text);
+    }
+    entries.push_back(e);
+  }
+  bool Same(size_t i, const Call& c) const {
+    const Entry& e = entries[i];
+    if (!SameState(e, c)) return false;
+    if (c.kind == Kind::kPolygon) {
+      return e.count == c.count &&
+             std::equal(c.points, c.points + c.count, points.begin() + static_cast<std::ptrdiff_t>(e.first),
+                        [](const raster::Point& p, const raster::Point& q) { return p.x == q.x && p.y == q.y; });
+    }
+    if (c.kind == Kind::kText) return std::string_view(text).substr(e.first, e.count) == c.text;
+    return true;
+  }
+  Call At(size_t i) const {
+    const Entry& e = entries[i];
+    Call c;
+    c.kind = e.kind;
+    c.colour = e.colour;
+    c.fill = e.fill;
+    c.font = e.font;
+    c.direction = e.direction;
+    c.size = e.size;
+    std::copy(e.a, e.a + 4, c.a);
+    if (e.kind == Kind::kPolygon) {
+      c.points = points.data() + e.first;
+      c.count = e.count;
+    } else if (e.kind == Kind::kText) {
+      c.text = std::string_view(text).substr(e.first, e.count);
+    }
+    return c;
+  }
+};
+
+// What a page holds: the copy numbered `base` (0: none known), except in each row's left..right,
+// drawn since.
+struct PageMark {
+  uint64_t base = 0;
+  std::vector<int> left, right;  // left > right: nothing drawn in the row
+  int top = 0, bottom = -1;      // the rows drawn in lie within top..bottom
+
+  void Resize(int height) {
+    left.assign(static_cast<size_t>(height), std::numeric_limits<int>::max());
+    right.assign(static_cast<size_t>(height), -1);
+    top = height;
+    bottom = -1;
+  }
+  void Clean() {
+    for (int y = top; y <= bottom; ++y) {
+      left[static_cast<size_t>(y)] = std::numeric_limits<int>::max();
+      right[static_cast<size_t>(y)] = -1;
+    }
+    top = static_cast<int>(left.size());
+    bottom = -1;
+  }
+  void Extend(const Box& b, int width) {
+    const int height = static_cast<int>(left.size());
+    const auto y0 = static_cast<int>(std::max<int64_t>(b.top, 0));
+    const auto y1 = static_cast<int>(std::min<int64_t>(b.bottom, height - 1));
+    const auto x0 = static_cast<int>(std::max<int64_t>(b.left, 0));
+    const auto x1 = static_cast<int>(std::min<int64_t>(b.right, width - 1));
+    if (y0 > y1 || x0 > x1) return;
+    top = std::min(top, y0);
+    bottom = std::max(bottom, y1);
+    for (int y = y0; y <= y1; ++y) {
+      left[static_cast<size_t>(y)] = std::min(left[static_cast<size_t>(y)], x0);
+      right[static_cast<size_t>(y)] = std::max(right[static_cast<size_t>(y)], x1);
+    }
+  }
+};
+
+struct Cache {
+  int width = 0, height = 0;
+  std::vector<PageMark> marks;
+  int page = 0;  // the page the frame is drawn on: the active page
+  Log last, now;
+  size_t same = 0;        // the first `same` calls of `now` repeat `last`'s
+  bool matching = false;  // and no call of `now` has differed yet
+  bool holding = false;   // those calls are held back, not drawn
+  bool logging = false;   // `now` holds every call of the frame so far
+  // Rows of the page that the full-width bars of `now` have filled so far; from call coverAt on,
+  // all of them.
+  std::vector<uint8_t> covered;
+  int coveredRows = 0;
+  size_t coverAt = kNever;
+  // The page after the first copyLength calls of `last`, which cover it; copyId 0: no copy.
+  std::vector<uint8_t> copy;
+  size_t copyLength = 0;
+  uint64_t copyId = 0;
+};
+
+Cache& C() {
+  static Cache cache;
+  return cache;
+}
+Counts& Tally() {
+  static Counts counts;
+  return counts;
+}
+bool& EnabledFlag() {
+  static bool on = true;
+  return on;
+}
+// Copy numbers are never used twice, so that no page can take a newer copy for the one it holds.
+uint64_t NextCopyId() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+void Draw(const Call& call, bool track) {
+  Cache& c = C();
+  raster::Surface& s = gfx_internal::ActiveSurface();
+  const Box box = gfx_internal::DrawCall(s, call);
+  ++Tally().drawn;
+  PageMark& m = c.marks[static_cast<size_t>(c.page)];
+  if (track && m.base != 0) m.Extend(box, c.width);
+}
+
+void NoteCover(const Call& call) {
+  Cache& c = C();
+  if (call.kind != Kind::kBar || c.coverAt != kNever) return;
+  if (std::min(call.a[0], call.a[2]) > 0 || std::max(call.a[0], call.a[2]) < c.width - 1) return;
+  const int top = std::max(std::min(call.a[1], call.a[3]), 0);
+  const int bottom = std::min(std::max(call.a[1], call.a[3]), c.height - 1);
+  for (int y = top; y <= bottom; ++y) {
+    uint8_t& row = c.covered[static_cast<size_t>(y)];
+    c.coveredRows += row == 0;
+    row = 1;
+  }
+  if (c.coveredRows == c.height) c.coverAt = c.now.Size();
+}
+
+void ForgetCopy() {
+  C().copyId = 0;
+  C().copyLength = 0;
+}
+
+// Back to the copy: only what was drawn since, when the page holds this copy.
+void Restore() {
+  Cache& c = C();
+  PageMark& m = c.marks[static_cast<size_t>(c.page)];
+  uint8_t* pixels = gfx_internal::ActiveSurface().pixels;
+  if (m.base != c.copyId) {
+    std::memcpy(pixels, c.copy.data(), c.copy.size());
+  } else {
+    for (int y = m.top; y <= m.bottom; ++y) {
+      const int x0 = m.left[static_cast<size_t>(y)], x1 = m.right[static_cast<size_t>(y)];
+      if (x0 > x1) continue;
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x0);
+      std::memcpy(pixels + at, c.copy.data() + at, static_cast<size_t>(x1 - x0 + 1));
+    }
+  }
+  m.base = c.copyId;
+  m.Clean();
+}
+
+void Replay(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) Draw(C().now.At(i), false);
+}
+
+void TakeCopy(size_t length) {
+  Cache& c = C();
+  const raster::Surface& s = gfx_internal::ActiveSurface();
+  c.copy.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+  c.copyLength = length;
+  c.copyId = NextCopyId();
+  ++Tally().copies;
+  PageMark& m = c.marks[static_cast<size_t>(c.page)];
+  m.base = c.copyId;
+  m.Clean();
+}
+
+// Brings the page to what the held calls draw; the rest of the frame is drawn as it comes.
+void Bring() {
+  Cache& c = C();
+  c.holding = false;
+  const size_t held = c.same;
+  if (held == 0) return;
+  if (c.copyId != 0 && c.copyLength <= held) {
+    Restore();
+    if (c.copyLength == held) return;
+    Replay(c.copyLength, held);  // the calls that repeat have grown in number: a new copy
+  } else {
+    // No copy, or one of more calls than repeat now: the page is drawn from the log.
+    ForgetCopy();
+    Replay(0, held);
+    if (c.coverAt > held) {  // the page shows through: what it holds is no copy's
+      c.marks[static_cast<size_t>(c.page)].base = 0;
+      return;
+    }
+  }
+  TakeCopy(held);
+}
+
+// Forgets the logs and the copy; keeps the mode.
+void Forget() {
+  Cache& c = C();
+  c.last.Clear();
+  c.now.Clear();
+  c.same = 0;
+  c.matching = false;
+  c.holding = false;
+  c.logging = true;
+  c.coverAt = kNever;
+  ForgetCopy();
+  for (PageMark& m : c.marks) m.base = 0;
+}
+
+}  // namespace
+
+void Open(int width, int height, int pages) {
+  Close();
+  Cache& c = C();
+  c.width = width;
+  c.height = height;
+  c.marks.resize(static_cast<size_t>(pages));
+  for (PageMark& m : c.marks) m.Resize(height);
+  c.covered.assign(static_cast<size_t>(height), 0);
+}
+
+void Close() {
+  Cache& c = C();
+  Forget();
+  c.width = c.height = 0;
+  c.marks.clear();
+  c.page = 0;
+  c.copy.clear();
+}
+
+void BeginFrame(int page, bool shown) {
+  Flush();
+  Cache& c = C();
+  // The copy stands for the first calls of the frame before; it stays only if this frame began
+  // with the same calls.
+  if (c.copyId != 0 && c.same < c.copyLength) ForgetCopy();
+  std::swap(c.last, c.now);
+  c.now.Clear();
+  c.page = page;
+  c.same = 0;
+  c.logging = true;
+  c.matching = EnabledFlag();
+  c.holding = EnabledFlag() && !shown;
+  std::fill(c.covered.begin(), c.covered.end(), 0);
+  c.coveredRows = 0;
+  c.coverAt = kNever;
+}
+
+void Show(int page) {
+  if (page == C().page) Flush();
+}
+
+void Submit(const Call& call) {
+  Cache& c = C();
+  if (!EnabledFlag()) {
+    Draw(call, false);
+    return;
+  }
+  const size_t i = c.now.Size();
+  const bool logged = c.logging && c.now.Fits(call);
+  const bool repeats = logged && c.matching && i < c.last.Size() && c.last.Same(i, call);
+  if (logged) {
+    c.now.Add(call);
+    NoteCover(call);
+  } else {
+    c.logging = false;  // the log stays a prefix of the frame
+  }
+  if (repeats) {
+    c.same = i + 1;
+    if (c.holding) return;
+  } else {
+    c.matching = false;
+  }
+  if (c.holding) Bring();
+  Draw(call, true);
+}
+
+void Flush() {
+  if (C().holding) Bring();
+}
+
+void Drop() {
+  Flush();
+  Forget();
+}
+
+void SetEnabled(bool on) {
+  Drop();
+  EnabledFlag() = on;
+}
+
+bool Enabled() { return EnabledFlag(); }
+
+const Counts& Counted() { return Tally(); }
+
+}  // namespace frame_cache
