@@ -21,13 +21,14 @@ constexpr size_t kNever = std::numeric_limits<size_t>::max();
 constexpr size_t kMaxCalls = 4096;
 constexpr size_t kMaxLoggedBytes = size_t{1} << 20;
 
-// A call as a log keeps it: its points or its text in the log's own pools.
+// A call as the log keeps it: its points or its text in the log's own pools.
 struct Entry {
   Kind kind;
   uint8_t colour, fill;
   uint16_t font, direction, size;
   int32_t a[4];
-  size_t first, count;  // points of a polygon, bytes of a text
+  size_t pointsAt, textAt;  // the pools' sizes before this call: where its points or text begin
+  size_t count;             // points of a polygon, bytes of a text
 };
 
 bool SameState(const Entry& e, const Call& c) {
@@ -35,30 +36,37 @@ bool SameState(const Entry& e, const Call& c) {
          e.direction == c.direction && e.size == c.size && std::equal(e.a, e.a + 4, c.a);
 }
 
-// The calls of one frame, in order. Cleared, not freed, from frame to frame.
+// Calls in order. Cleared, not freed, from frame to frame.
 struct Log {
   std::vector<Entry> entries;
   std::vector<raster::Point> points;
   std::string text;
 
   size_t Size() const { return entries.size(); }
-  bool Fits(const Call& c) const {
-    const size_t bytes = c.kind == Kind::kPolygon ? c.count * sizeof(raster::Point) : c.text.size();
-    return entries.size() < kMaxCalls && bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
-  }
   void Clear() {
     entries.clear();
     points.clear();
     text.clear();
   }
+  // Keeps the first n calls.
+  void Truncate(size_t n) {
+    if (n >= entries.size()) return;
+    points.resize(entries[n].pointsAt);
+    text.resize(entries[n].textAt);
+    entries.resize(n);
+  }
+  bool Fits(const Call& c) const {
+    const size_t bytes = c.kind == Kind::kPolygon ? c.count * sizeof(raster::Point) : c.text.size();
+    return entries.size() < kMaxCalls &&
+           bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
+  }
   void Add(const Call& c) {
-    Entry e{c.kind, c.colour, c.fill, c.font, c.direction, c.size, {c.a[0], c.a[1], c.a[2], c.a[3]}, 0, 0};
+    Entry e{c.kind, c.colour, c.fill, c.font, c.direction, c.size, {c.a[0], c.a[1], c.a[2], c.a[3]},
+            points.size(), text.size(), 0};
     if (c.kind == Kind::kPolygon) {
-      e.first = points.size();
       e.count = c.count;
       points.insert(points.end(), c.points, c.points + c.count);
     } else if (c.kind == Kind::kText) {
-      e.first = text.size();
       e.count = c.text.size();
       text.append(c.text);
     }
@@ -69,10 +77,10 @@ struct Log {
     if (!SameState(e, c)) return false;
     if (c.kind == Kind::kPolygon) {
       return e.count == c.count &&
-             std::equal(c.points, c.points + c.count, points.begin() + static_cast<std::ptrdiff_t>(e.first),
+             std::equal(c.points, c.points + c.count, points.begin() + static_cast<std::ptrdiff_t>(e.pointsAt),
                         [](const raster::Point& p, const raster::Point& q) { return p.x == q.x && p.y == q.y; });
     }
-    if (c.kind == Kind::kText) return std::string_view(text).substr(e.first, e.count) == c.text;
+    if (c.kind == Kind::kText) return std::string_view(text).substr(e.textAt, e.count) == c.text;
     return true;
   }
   Call At(size_t i) const {
@@ -86,10 +94,10 @@ struct Log {
     c.size = e.size;
     std::copy(e.a, e.a + 4, c.a);
     if (e.kind == Kind::kPolygon) {
-      c.points = points.data() + e.first;
+      c.points = points.data() + e.pointsAt;
       c.count = e.count;
     } else if (e.kind == Kind::kText) {
-      c.text = std::string_view(text).substr(e.first, e.count);
+      c.text = std::string_view(text).substr(e.textAt, e.count);
     }
     return c;
   }
@@ -136,26 +144,27 @@ struct Cache {
   int width = 0, height = 0;
   std::vector<PageMark> marks;
   int page = 0;  // the page the frame is drawn on: the active page
-  Log last, now;
-  size_t same = 0;        // the first `same` calls of `now` repeat `last`'s
-  bool matching = false;  // and no call of `now` has differed yet
+  // The calls of this frame, `count` of them, and while they repeat the last frame's, the rest of
+  // the last frame's after them: a call that repeats is compared, not copied.
+  Log log;
+  size_t count = 0;
+  size_t same = 0;        // the first `same` calls of this frame repeat the last frame's
+  bool matching = false;  // and no call of this frame has differed yet
   bool holding = false;   // those calls are held back, not drawn
-  bool logging = false;   // `now` holds every call of the frame so far
-  // Rows of the page that the full-width bars of `now` have filled so far; from call coverAt on,
-  // all of them.
-  std::vector<uint8_t> covered;
+  bool logging = false;   // the log holds every call of this frame so far
+  // Rows 0 .. coveredRows - 1 are filled by full-width bars of this frame; from its call coverAt
+  // on, all of them.
   int coveredRows = 0;
   size_t coverAt = kNever;
-  // The page after the first copyLength calls of `last`, which cover it; copyId 0: no copy.
+  // The page after the first copyLength calls of the log, which cover it; copyId 0: no copy.
   std::vector<uint8_t> copy;
   size_t copyLength = 0;
   uint64_t copyId = 0;
 };
 
-Cache& C() {
-  static Cache cache;
-  return cache;
-}
+Cache cache;
+Cache& C() { return cache; }
+
 Counts& Tally() {
   static Counts counts;
   return counts;
@@ -179,18 +188,15 @@ void Draw(const Call& call, bool track) {
   if (track && m.base != 0) m.Extend(box, c.width);
 }
 
+// Full-width bars from the top of the page down, each reaching the one before, cover it: the sky
+// and the sea of a frame, the background of a title.
 void NoteCover(const Call& call) {
   Cache& c = C();
   if (call.kind != Kind::kBar || c.coverAt != kNever) return;
   if (std::min(call.a[0], call.a[2]) > 0 || std::max(call.a[0], call.a[2]) < c.width - 1) return;
-  const int top = std::max(std::min(call.a[1], call.a[3]), 0);
-  const int bottom = std::min(std::max(call.a[1], call.a[3]), c.height - 1);
-  for (int y = top; y <= bottom; ++y) {
-    uint8_t& row = c.covered[static_cast<size_t>(y)];
-    c.coveredRows += row == 0;
-    row = 1;
-  }
-  if (c.coveredRows == c.height) c.coverAt = c.now.Size();
+  if (std::min(call.a[1], call.a[3]) > c.coveredRows) return;
+  c.coveredRows = std::max(c.coveredRows, std::max(call.a[1], call.a[3]) + 1);
+  if (c.coveredRows >= c.height) c.coverAt = c.count;
 }
 
 void ForgetCopy() {
@@ -218,7 +224,7 @@ void Restore() {
 }
 
 void Replay(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) Draw(C().now.At(i), false);
+  for (size_t i = from; i < to; ++i) Draw(C().log.At(i), false);
 }
 
 void TakeCopy(size_t length) {
@@ -258,12 +264,13 @@ void Bring() {
 // Forgets the logs and the copy; keeps the mode.
 void Forget() {
   Cache& c = C();
-  c.last.Clear();
-  c.now.Clear();
+  c.log.Clear();
+  c.count = 0;
   c.same = 0;
   c.matching = false;
   c.holding = false;
   c.logging = true;
+  c.coveredRows = 0;
   c.coverAt = kNever;
   ForgetCopy();
   for (PageMark& m : c.marks) m.base = 0;
@@ -278,7 +285,6 @@ void Open(int width, int height, int pages) {
   c.height = height;
   c.marks.resize(static_cast<size_t>(pages));
   for (PageMark& m : c.marks) m.Resize(height);
-  c.covered.assign(static_cast<size_t>(height), 0);
 }
 
 void Close() {
@@ -296,14 +302,13 @@ void BeginFrame(int page, bool shown) {
   // The copy stands for the first calls of the frame before; it stays only if this frame began
   // with the same calls.
   if (c.copyId != 0 && c.same < c.copyLength) ForgetCopy();
-  std::swap(c.last, c.now);
-  c.now.Clear();
+  if (c.matching) c.log.Truncate(c.count);  // this frame made fewer calls than the last
   c.page = page;
+  c.count = 0;
   c.same = 0;
   c.logging = true;
   c.matching = EnabledFlag();
   c.holding = EnabledFlag() && !shown;
-  std::fill(c.covered.begin(), c.covered.end(), 0);
   c.coveredRows = 0;
   c.coverAt = kNever;
 }
@@ -318,22 +323,24 @@ void Submit(const Call& call) {
     Draw(call, false);
     return;
   }
-  const size_t i = c.now.Size();
-  const bool logged = c.logging && c.now.Fits(call);
-  const bool repeats = logged && c.matching && i < c.last.Size() && c.last.Same(i, call);
-  if (logged) {
-    c.now.Add(call);
+  if (c.matching && c.count < c.log.Size() && c.log.Same(c.count, call)) {
+    c.same = ++c.count;
     NoteCover(call);
-  } else {
-    c.logging = false;  // the log stays a prefix of the frame
-  }
-  if (repeats) {
-    c.same = i + 1;
     if (c.holding) return;
   } else {
-    c.matching = false;
+    if (c.matching) {
+      c.matching = false;
+      c.log.Truncate(c.count);
+    }
+    if (c.logging && c.log.Fits(call)) {
+      c.log.Add(call);
+      ++c.count;
+      NoteCover(call);
+    } else {
+      c.logging = false;  // the log stays a beginning of the frame
+    }
+    if (c.holding) Bring();
   }
-  if (c.holding) Bring();
   Draw(call, true);
 }
 
