@@ -216,7 +216,7 @@ void Restore() {
       const int x0 = m.left[static_cast<size_t>(y)], x1 = m.right[static_cast<size_t>(y)];
       if (x0 > x1) continue;
       const size_t at = static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x0);
-      std::memcpy(pixels + at, c.copy.data() + at, static_cast<size_t>(x1 - x0 + 1));
+      raster::CopyBytes(pixels + at, c.copy.data() + at, static_cast<size_t>(x1 - x0 + 1));
     }
   }
   m.base = c.copyId;

@@ -16,6 +16,7 @@
 #include "platform/graph_internal.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
+#include "platform/stamps.h"
 
 namespace {
 
@@ -338,6 +339,7 @@ void Reset() {
   g.root = std::move(root);
   screen::ShowTextScreen();
   gfx_internal::ForgetFonts();
+  stamps::Forget();
 }
 
 }  // namespace gfx
@@ -363,8 +365,7 @@ frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& c) {
       raster::FillRect(s, a[0], a[1], a[2], a[3], c.fill);
       return Corners(c);
     case frame_cache::Kind::kPolygon: {
-      raster::FillPolygon(s, c.points, c.count, c.fill);
-      raster::PolygonOutline(s, c.points, c.count, c.colour);
+      stamps::Polygon(s, c.points, c.count, c.fill, c.colour);
       frame_cache::Box box{c.points[0].x, c.points[0].y, c.points[0].x, c.points[0].y};
       for (size_t i = 1; i < c.count; ++i) {
         box.left = std::min<int64_t>(box.left, c.points[i].x);
@@ -375,7 +376,7 @@ frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& c) {
       return box;
     }
     case frame_cache::Kind::kEllipse:
-      raster::Ellipse(s, a[0], a[1], a[2], a[3], c.fill, c.colour);
+      stamps::Ellipse(s, a[0], a[1], a[2], a[3], c.fill, c.colour);
       return frame_cache::Box{int64_t{a[0]} - a[2], int64_t{a[1]} - a[3], int64_t{a[0]} + a[2],
                               int64_t{a[1]} + a[3]};
     case frame_cache::Kind::kText:

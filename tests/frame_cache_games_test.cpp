@@ -1,5 +1,5 @@
 // frame_cache_games_test.cpp -- every recorded game shows the same pictures with the frame cache
-// as with every frame drawn anew.
+// and the stamps as with every frame and every shape drawn anew by the rasterizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "platform/frame_cache.h"
 #include "platform/headless/headless_host.h"
 #include "platform/screen.h"
+#include "platform/stamps.h"
 #include "program/run.h"
 #include "support/fixture.h"
 
@@ -62,6 +63,7 @@ class WatchingHost : public HeadlessHost {
 std::vector<WatchingHost::Picture> Replay(const fs::path& recording, bool cached) {
   kortest::ResetWorld();
   frame_cache::SetEnabled(cached);
+  stamps::SetEnabled(cached);
   WatchingHost host;
   SetHost(&host);
   program::Options o;
@@ -76,6 +78,7 @@ class FrameCacheGames : public ::testing::Test {
  protected:
   void TearDown() override {
     frame_cache::SetEnabled(true);
+    stamps::SetEnabled(true);
     kortest::ResetWorld();
   }
 };
