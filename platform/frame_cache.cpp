@@ -211,16 +211,21 @@ void Restore() {
   uint8_t* pixels = gfx_internal::ActiveSurface().pixels;
   if (m.base != c.copyId) {
     std::memcpy(pixels, c.copy.data(), c.copy.size());
+    m.Clean();
   } else {
     for (int y = m.top; y <= m.bottom; ++y) {
-      const int x0 = m.left[static_cast<size_t>(y)], x1 = m.right[static_cast<size_t>(y)];
+      int& x0 = m.left[static_cast<size_t>(y)];
+      int& x1 = m.right[static_cast<size_t>(y)];
       if (x0 > x1) continue;
       const size_t at = static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x0);
       raster::CopyBytes(pixels + at, c.copy.data() + at, static_cast<size_t>(x1 - x0 + 1));
+      x0 = std::numeric_limits<int>::max();  // and the row is clean again
+      x1 = -1;
     }
+    m.top = c.height;
+    m.bottom = -1;
   }
   m.base = c.copyId;
-  m.Clean();
 }
 
 void Replay(size_t from, size_t to) {

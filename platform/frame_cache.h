@@ -31,11 +31,8 @@ struct Call {
   std::string_view text;  // Text
 };
 
-// The pixels a call may have written: left..right x top..bottom, inclusive, not clipped to the
-// page; nothing when right < left.
-struct Box {
-  int64_t left = 0, top = 0, right = -1, bottom = -1;
-};
+// The pixels a call may have written.
+using Box = raster::Box;
 
 // Called by the graphics services. The page drawn on is always the one they call active.
 void Open(int width, int height, int pages);  // a mode opened: every page cleared

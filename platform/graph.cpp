@@ -364,21 +364,10 @@ frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& c) {
     case frame_cache::Kind::kBar:
       raster::FillRect(s, a[0], a[1], a[2], a[3], c.fill);
       return Corners(c);
-    case frame_cache::Kind::kPolygon: {
-      stamps::Polygon(s, c.points, c.count, c.fill, c.colour);
-      frame_cache::Box box{c.points[0].x, c.points[0].y, c.points[0].x, c.points[0].y};
-      for (size_t i = 1; i < c.count; ++i) {
-        box.left = std::min<int64_t>(box.left, c.points[i].x);
-        box.right = std::max<int64_t>(box.right, c.points[i].x);
-        box.top = std::min<int64_t>(box.top, c.points[i].y);
-        box.bottom = std::max<int64_t>(box.bottom, c.points[i].y);
-      }
-      return box;
-    }
+    case frame_cache::Kind::kPolygon:
+      return stamps::Polygon(s, c.points, c.count, c.fill, c.colour);
     case frame_cache::Kind::kEllipse:
-      stamps::Ellipse(s, a[0], a[1], a[2], a[3], c.fill, c.colour);
-      return frame_cache::Box{int64_t{a[0]} - a[2], int64_t{a[1]} - a[3], int64_t{a[0]} + a[2],
-                              int64_t{a[1]} + a[3]};
+      return stamps::Ellipse(s, a[0], a[1], a[2], a[3], c.fill, c.colour);
     case frame_cache::Kind::kText:
       return DrawText(s, c);
   }

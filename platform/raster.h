@@ -6,6 +6,12 @@
 
 namespace raster {
 
+// The pixels a drawing may have written: left..right x top..bottom, inclusive, not clipped to the
+// page; nothing when right < left.
+struct Box {
+  int64_t left = 0, top = 0, right = -1, bottom = -1;
+};
+
 // A page of 8-bit colour indices, row by row.
 struct Surface {
   uint8_t* pixels = nullptr;

@@ -110,8 +110,29 @@ const Stamp& Find(int width, int height, Draw draw) {
   return cache.stamps.back();
 }
 
+// Lays one row's drawing, n pixels.
+inline void LayRow(uint8_t* to, const uint8_t* from, size_t n, bool solid) {
+  if (solid) {
+    raster::CopyBytes(to, from, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) to[i] = from[i] == kClear ? to[i] : from[i];
+}
+
 // Lays a stamp with its box's corner at (left, top), clipped to the page.
 void Lay(raster::Surface& s, const Stamp& stamp, int64_t left, int64_t top) {
+  if (left >= 0 && top >= 0 && left + stamp.width <= s.width && top + stamp.height <= s.height) {
+    // Wholly on the page, as the actors mostly are: nothing to clip.
+    const auto pitch = static_cast<size_t>(s.width), width = static_cast<size_t>(stamp.width);
+    uint8_t* to = s.pixels + static_cast<size_t>(top) * pitch + static_cast<size_t>(left);
+    const uint8_t* from = stamp.pixels.data();
+    for (const Row& r : stamp.rows) {
+      if (r.first <= r.last) LayRow(to + r.first, from + r.first, static_cast<size_t>(r.last - r.first + 1), r.solid);
+      to += pitch;
+      from += width;
+    }
+    return;
+  }
   const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + stamp.height, s.height);
   for (int64_t y = y0; y < y1; ++y) {
     const Row& r = stamp.rows[static_cast<size_t>(y - top)];
@@ -121,12 +142,7 @@ void Lay(raster::Surface& s, const Stamp& stamp, int64_t left, int64_t top) {
     uint8_t* to = s.pixels + static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x0);
     const uint8_t* from = stamp.pixels.data() + static_cast<size_t>(y - top) * static_cast<size_t>(stamp.width) +
                           static_cast<size_t>(x0 - left);
-    const auto n = static_cast<size_t>(x1 - x0 + 1);
-    if (r.solid) {
-      raster::CopyBytes(to, from, n);
-    } else {
-      for (size_t i = 0; i < n; ++i) to[i] = from[i] == kClear ? to[i] : from[i];
-    }
+    LayRow(to, from, static_cast<size_t>(x1 - x0 + 1), r.solid);
   }
 }
 
@@ -142,8 +158,8 @@ bool OffPage(const raster::Surface& s, int64_t left, int64_t top, int64_t right,
 
 }  // namespace
 
-void Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t fill, uint8_t outline) {
-  if (count == 0) return;
+raster::Box Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t fill, uint8_t outline) {
+  if (count == 0) return raster::Box{};
   int64_t left = pts[0].x, right = pts[0].x, top = pts[0].y, bottom = pts[0].y;
   for (size_t i = 1; i < count; ++i) {
     left = std::min<int64_t>(left, pts[i].x);
@@ -151,11 +167,12 @@ void Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t
     top = std::min<int64_t>(top, pts[i].y);
     bottom = std::max<int64_t>(bottom, pts[i].y);
   }
-  if (OffPage(s, left, top, right, bottom)) return;  // nothing of it would be drawn
+  const raster::Box box{left, top, right, bottom};
+  if (OffPage(s, left, top, right, bottom)) return box;  // nothing of it would be drawn
   if (count > kMaxPoints || !Stampable(left, top, right, bottom)) {
     raster::FillPolygon(s, pts, count, fill);
     raster::PolygonOutline(s, pts, count, outline);
-    return;
+    return box;
   }
   cache.key[0] = 'P';
   cache.key[1] = fill;
@@ -167,21 +184,23 @@ void Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t
     cache.key[4 + 2 * i] = cache.shifted[i].y;
   }
   const Stamp& stamp = Find(static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1),
-                            [count, fill, outline](raster::Surface& box) {
-                              raster::FillPolygon(box, cache.shifted, count, fill);
-                              raster::PolygonOutline(box, cache.shifted, count, outline);
+                            [count, fill, outline](raster::Surface& inside) {
+                              raster::FillPolygon(inside, cache.shifted, count, fill);
+                              raster::PolygonOutline(inside, cache.shifted, count, outline);
                             });
   Lay(s, stamp, left, top);
+  return box;
 }
 
-void Ellipse(raster::Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline) {
-  if (rx < 0 || ry < 0) return;  // the rasterizer draws nothing either
+raster::Box Ellipse(raster::Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline) {
+  if (rx < 0 || ry < 0) return raster::Box{};  // the rasterizer draws nothing either
   const int64_t left = int64_t{cx} - rx, right = int64_t{cx} + rx;
   const int64_t top = int64_t{cy} - ry, bottom = int64_t{cy} + ry;
-  if (OffPage(s, left, top, right, bottom)) return;
+  const raster::Box box{left, top, right, bottom};
+  if (OffPage(s, left, top, right, bottom)) return box;
   if (!Stampable(left, top, right, bottom)) {
     raster::Ellipse(s, cx, cy, rx, ry, fill, outline);
-    return;
+    return box;
   }
   cache.key[0] = 'E';
   cache.key[1] = fill;
@@ -189,10 +208,11 @@ void Ellipse(raster::Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, u
   cache.key[3] = rx;
   cache.key[4] = ry;
   cache.keyLength = 5;
-  const Stamp& stamp = Find(2 * rx + 1, 2 * ry + 1, [rx, ry, fill, outline](raster::Surface& box) {
-    raster::Ellipse(box, rx, ry, rx, ry, fill, outline);
+  const Stamp& stamp = Find(2 * rx + 1, 2 * ry + 1, [rx, ry, fill, outline](raster::Surface& inside) {
+    raster::Ellipse(inside, rx, ry, rx, ry, fill, outline);
   });
   Lay(s, stamp, left, top);
+  return box;
 }
 
 void Forget() { Clear(); }

@@ -12,10 +12,10 @@
 
 namespace stamps {
 
-// The same pixels as raster::FillPolygon then raster::PolygonOutline.
-void Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t fill, uint8_t outline);
-// The same pixels as raster::Ellipse.
-void Ellipse(raster::Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline);
+// The same pixels as raster::FillPolygon then raster::PolygonOutline. Returns the shape's box.
+raster::Box Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t fill, uint8_t outline);
+// The same pixels as raster::Ellipse. Returns the shape's box.
+raster::Box Ellipse(raster::Surface& s, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline);
 
 // Frees every stamp (gfx::Reset).
 void Forget();
