@@ -29,6 +29,7 @@ struct Entry {
   int32_t a[4];
   size_t pointsAt, textAt;  // the pools' sizes before this call: where its points or text begin
   size_t count;             // points of a polygon, bytes of a text
+  Box box;                  // where it draws, as found when it was drawn
 };
 
 bool SameState(const Entry& e, const Call& c) {
@@ -62,7 +63,7 @@ struct Log {
   }
   void Add(const Call& c) {
     Entry e{c.kind, c.colour, c.fill, c.font, c.direction, c.size, {c.a[0], c.a[1], c.a[2], c.a[3]},
-            points.size(), text.size(), 0};
+            points.size(), text.size(), 0, Box{}};
     if (c.kind == Kind::kPolygon) {
       e.count = c.count;
       points.insert(points.end(), c.points, c.points + c.count);
@@ -160,7 +161,20 @@ struct Cache {
   std::vector<uint8_t> copy;
   size_t copyLength = 0;
   uint64_t copyId = 0;
+  // The last few changes of the copy: copy `from` became the next one by a change within `box`.
+  // A page that holds one of them needs only those boxes more from the copy.
+  struct Change {
+    uint64_t from;
+    Box box;
+  };
+  std::vector<Change> changes;
+  std::vector<uint8_t> scratch;          // a part of the page, drawn on its own
+  std::vector<raster::Point> moved;      // a polygon's points, moved onto the scratch
 };
+
+constexpr size_t kKeptChanges = 4;
+// A copy changed in more than this much of the page is drawn and taken whole.
+constexpr int64_t kMaxChangeDivisor = 2;
 
 Cache cache;
 Cache& C() { return cache; }
@@ -179,13 +193,30 @@ uint64_t NextCopyId() {
   return ++next;
 }
 
-void Draw(const Call& call, bool track) {
+Box Draw(const Call& call, bool track) {
   Cache& c = C();
   raster::Surface& s = gfx_internal::ActiveSurface();
   const Box box = gfx_internal::DrawCall(s, call);
   ++Tally().drawn;
   PageMark& m = c.marks[static_cast<size_t>(c.page)];
   if (track && m.base != 0) m.Extend(box, c.width);
+  return box;
+}
+
+Box Union(const Box& a, const Box& b) {
+  if (a.right < a.left) return b;
+  if (b.right < b.left) return a;
+  return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+             std::max(a.bottom, b.bottom)};
+}
+
+// The part of b on the page; nothing when none is.
+Box OnPage(const Box& b) {
+  const Cache& c = C();
+  const Box clipped{std::max<int64_t>(b.left, 0), std::max<int64_t>(b.top, 0),
+                    std::min<int64_t>(b.right, c.width - 1), std::min<int64_t>(b.bottom, c.height - 1)};
+  if (clipped.left > clipped.right || clipped.top > clipped.bottom) return Box{};
+  return clipped;
 }
 
 // Full-width bars from the top of the page down, each reaching the one before, cover it: the sky
@@ -202,6 +233,7 @@ void NoteCover(const Call& call) {
 void ForgetCopy() {
   C().copyId = 0;
   C().copyLength = 0;
+  C().changes.clear();
 }
 
 // Back to the copy: only what was drawn since, when the page holds this copy.
@@ -209,6 +241,13 @@ void Restore() {
   Cache& c = C();
   PageMark& m = c.marks[static_cast<size_t>(c.page)];
   uint8_t* pixels = gfx_internal::ActiveSurface().pixels;
+  if (m.base != c.copyId && m.base != 0) {
+    auto since = std::find_if(c.changes.begin(), c.changes.end(), [&m](const Cache::Change& ch) { return ch.from == m.base; });
+    if (since != c.changes.end()) {
+      for (; since != c.changes.end(); ++since) m.Extend(since->box, c.width);
+      m.base = c.copyId;
+    }
+  }
   if (m.base != c.copyId) {
     std::memcpy(pixels, c.copy.data(), c.copy.size());
     m.Clean();
@@ -228,8 +267,71 @@ void Restore() {
   m.base = c.copyId;
 }
 
-void Replay(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) Draw(C().log.At(i), false);
+// Draws calls from..to - 1 of the log again; returns where they drew.
+Box Replay(size_t from, size_t to) {
+  Box drawn;
+  for (size_t i = from; i < to; ++i) drawn = Union(drawn, Draw(C().log.At(i), false));
+  return drawn;
+}
+
+// The copy has become another within `box`: a new number, and the change kept for the pages
+// that hold the old one.
+void Renumber(const Box& box) {
+  Cache& c = C();
+  if (c.changes.size() == kKeptChanges) c.changes.erase(c.changes.begin());
+  c.changes.push_back(Cache::Change{c.copyId, box});
+  c.copyId = NextCopyId();
+  ++Tally().changes;
+}
+
+// Copies the part `box` (on the page) of one page-sized buffer into another.
+void CopyPart(uint8_t* to, const uint8_t* from, const Box& box) {
+  const auto width = static_cast<size_t>(C().width);
+  for (int64_t y = box.top; y <= box.bottom; ++y) {
+    const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(box.left);
+    raster::CopyBytes(to + at, from + at, static_cast<size_t>(box.right - box.left + 1));
+  }
+}
+
+// The call drawn dx, dy further left and up.
+Call Moved(Call call, int32_t dx, int32_t dy) {
+  if (call.kind == Kind::kPolygon) {
+    Cache& c = C();
+    c.moved.assign(call.points, call.points + call.count);
+    for (raster::Point& p : c.moved) p = raster::Point{p.x - dx, p.y - dy};
+    call.points = c.moved.data();
+    return call;
+  }
+  call.a[0] -= dx;
+  call.a[1] -= dy;
+  if (call.kind == Kind::kLine || call.kind == Kind::kRectangle || call.kind == Kind::kBar) {
+    call.a[2] -= dx;  // the other corner
+    call.a[3] -= dy;
+  }
+  return call;
+}
+
+// The copy of the first `length` calls from the copy of more: the calls past `length` drew only
+// within `gone`, so only that part is drawn again, from the log, on a scratch page of its own
+// size. The rasterizer draws the same pixels wherever a drawing is moved, and clips exactly.
+void ShortenCopy(size_t length, const Box& gone) {
+  Cache& c = C();
+  const auto w = static_cast<int>(gone.right - gone.left + 1), h = static_cast<int>(gone.bottom - gone.top + 1);
+  c.scratch.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  raster::Surface part{c.scratch.data(), w, h};
+  const auto dx = static_cast<int32_t>(gone.left), dy = static_cast<int32_t>(gone.top);
+  for (size_t i = 0; i < length; ++i) {
+    gfx_internal::DrawCall(part, Moved(c.log.At(i), dx, dy));
+    ++Tally().drawn;
+  }
+  const auto width = static_cast<size_t>(c.width);
+  for (int y = 0; y < h; ++y) {
+    const size_t at = static_cast<size_t>(dy + y) * width + static_cast<size_t>(dx);
+    raster::CopyBytes(c.copy.data() + at, c.scratch.data() + static_cast<size_t>(y) * static_cast<size_t>(w),
+                      static_cast<size_t>(w));
+  }
+  c.copyLength = length;
+  Renumber(gone);
 }
 
 void TakeCopy(size_t length) {
@@ -238,28 +340,66 @@ void TakeCopy(size_t length) {
   c.copy.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
   c.copyLength = length;
   c.copyId = NextCopyId();
+  c.changes.clear();  // no page holding an older copy is a few boxes from this one
   ++Tally().copies;
   PageMark& m = c.marks[static_cast<size_t>(c.page)];
   m.base = c.copyId;
   m.Clean();
 }
 
-// Brings the page to what the held calls draw; the rest of the frame is drawn as it comes.
+// Whether a change within b is small enough to be made in part.
+bool Small(const Box& b) {
+  const Cache& c = C();
+  return b.right >= b.left &&
+         (b.right - b.left + 1) * (b.bottom - b.top + 1) * kMaxChangeDivisor <= int64_t{c.width} * c.height;
+}
+
+// Brings the page to what the held calls draw; the rest of the frame is drawn as it comes. The
+// log past them still holds the last frame's calls.
 void Bring() {
   Cache& c = C();
   c.holding = false;
   const size_t held = c.same;
   if (held == 0) return;
-  if (c.copyId != 0 && c.copyLength <= held) {
+  PageMark& m = c.marks[static_cast<size_t>(c.page)];
+  if (c.copyId != 0 && c.copyLength == held) {
     Restore();
-    if (c.copyLength == held) return;
-    Replay(c.copyLength, held);  // the calls that repeat have grown in number: a new copy
+    return;
+  }
+  if (c.copyId != 0 && c.copyLength < held) {
+    // More calls repeat than the copy holds: drawn on it, and the copy takes them.
+    Restore();
+    const Box grown = OnPage(Replay(c.copyLength, held));
+    if (Small(grown)) {
+      CopyPart(c.copy.data(), gfx_internal::ActiveSurface().pixels, grown);
+      c.copyLength = held;
+      Renumber(grown);
+      m.base = c.copyId;
+      return;
+    }
+  } else if (c.copyId != 0 && c.coverAt <= held) {
+    // Fewer calls repeat than the copy holds: the copy loses what the others drew.
+    Box gone;
+    for (size_t i = held; i < c.copyLength; ++i) gone = Union(gone, c.log.entries[i].box);
+    gone = OnPage(gone);
+    if (gone.right < gone.left) {  // they drew nothing on the page
+      c.copyLength = held;
+      Restore();
+      return;
+    }
+    if (Small(gone)) {
+      ShortenCopy(held, gone);
+      Restore();
+      return;
+    }
+    ForgetCopy();
+    Replay(0, held);
   } else {
-    // No copy, or one of more calls than repeat now: the page is drawn from the log.
+    // No copy: the page is drawn from the log.
     ForgetCopy();
     Replay(0, held);
     if (c.coverAt > held) {  // the page shows through: what it holds is no copy's
-      c.marks[static_cast<size_t>(c.page)].base = 0;
+      m.base = 0;
       return;
     }
   }
@@ -328,11 +468,13 @@ void Submit(const Call& call) {
     Draw(call, false);
     return;
   }
+  bool logged = false;
   if (c.matching && c.count < c.log.Size() && c.log.Same(c.count, call)) {
     c.same = ++c.count;
     NoteCover(call);
     if (c.holding) return;
   } else {
+    if (c.holding) Bring();
     if (c.matching) {
       c.matching = false;
       c.log.Truncate(c.count);
@@ -341,12 +483,13 @@ void Submit(const Call& call) {
       c.log.Add(call);
       ++c.count;
       NoteCover(call);
+      logged = true;
     } else {
       c.logging = false;  // the log stays a beginning of the frame
     }
-    if (c.holding) Bring();
   }
-  Draw(call, true);
+  const Box box = Draw(call, true);
+  if (logged) c.log.entries.back().box = box;
 }
 
 void Flush() {

@@ -55,6 +55,25 @@ void ClockTicks(int n) {
   Mover(n);
 }
 
+// Every kind of call before and among the calls that change now and then: the page after the
+// calls that repeat is drawn again only where the changed ones drew.
+void EveryKindChanges(int n) {
+  FillBox(0, 0, 650, 100, 1, 9, 3);
+  FillBox(0, 100, 650, 350, 1, 1, 3);
+  FillTriangle(30, 40, 90, 70, 45, 95, 1, 4, 15);
+  FillOval(120, 60, 14, 9, 1, 14, 6);
+  SetColor(12);
+  Line(5, 120, 200, 131);
+  Rectangle(20, 150, 80, 190);
+  DrawLabel(10, 200, 15, 2, 4, "PUNKTY");
+  DrawLabel(60, 60, 14, 2, 4, std::to_string(n / 3));       // over the shapes above
+  FillOval(static_cast<int16_t>(40 + 10 * (n / 5)), 70, 6, 4, 1, 2, 10);
+  SetColor(14);
+  Line(10, 125, static_cast<int16_t>(60 + n / 4), 125);
+  FillQuad(100, 130, 140, 128, 150, 170, 95, 160, 1, 5, 0);
+  Mover(n);
+}
+
 // The mover stops after a few frames: the whole frame repeats.
 void MoverStops(int n) {
   Backdrop();
@@ -152,6 +171,7 @@ const Case cases[] = {
     {"steady", Steady, 12, true},
     {"clock_ticks", ClockTicks, 24, true},
     {"mover_stops", MoverStops, 12, true},
+    {"every_kind_changes", EveryKindChanges, 40, true},
     {"first_call_differs", FirstCallDiffers, 8, false},
     {"page_shows_through", PageShowsThrough, 8, false},
     {"reads_mid_frame", ReadsMidFrame, 8, true},
@@ -168,6 +188,7 @@ struct Played {
   Bytes seen;
   uint64_t drawn = 0;
   uint64_t copies = 0;
+  uint64_t changes = 0;
 };
 
 Bytes PageCopy(int page) {
@@ -207,6 +228,7 @@ Played Play(const Case& c, bool cached, void (*between)(int) = nullptr) {
   played.seen = seen;
   played.drawn = frame_cache::Counted().drawn - before.drawn;
   played.copies = frame_cache::Counted().copies - before.copies;
+  played.changes = frame_cache::Counted().changes - before.changes;
   return played;
 }
 
@@ -256,6 +278,14 @@ TEST_F(FrameCache, SteadyFramesDrawOnlyWhatMoves) {
   const uint64_t backdrop = 4, mover = 2;
   EXPECT_EQ(cached.drawn, 2 * (backdrop + mover) + 10 * mover);
   EXPECT_EQ(cached.copies, 1u);
+}
+
+// The clock's digits change every fourth frame: the copy, taken once, loses the digits and takes
+// the new ones in part, as do the pages.
+TEST_F(FrameCache, TheCopyChangesInPartWhereTheClockChanges) {
+  const Played cached = Play(cases[1], true);
+  EXPECT_EQ(cached.copies, 1u);
+  EXPECT_EQ(cached.changes, 2u * (24 / 4 - 1));  // a tick: fewer calls repeat, then more again
 }
 
 // A new mode in the middle of the frames: the pages are cleared and nothing kept may be used.
