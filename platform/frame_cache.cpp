@@ -161,11 +161,11 @@ struct Cache {
   std::vector<uint8_t> copy;
   size_t copyLength = 0;
   uint64_t copyId = 0;
-  // The last few changes of the copy: copy `from` became the next one by a change within `box`.
-  // A page that holds one of them needs only those boxes more from the copy.
+  // The last few changes of the copy: copy `from` became the next one by a change within
+  // `boxes`. A page that holds one of them needs only those boxes more from the copy.
   struct Change {
     uint64_t from;
-    Box box;
+    std::vector<Box> boxes;
   };
   std::vector<Change> changes;
   std::vector<uint8_t> scratch;          // a part of the page, drawn on its own
@@ -173,8 +173,10 @@ struct Cache {
 };
 
 constexpr size_t kKeptChanges = 4;
-// A copy changed in more than this much of the page is drawn and taken whole.
+// A copy changed in more than half the page is drawn and taken whole.
 constexpr int64_t kMaxChangeDivisor = 2;
+// Boxes of a change closer than this many pixels' worth are taken as one.
+constexpr int64_t kMergeSlack = 256;
 
 Cache cache;
 Cache& C() { return cache; }
@@ -210,6 +212,8 @@ Box Union(const Box& a, const Box& b) {
              std::max(a.bottom, b.bottom)};
 }
 
+int64_t Area(const Box& b) { return b.right < b.left ? 0 : (b.right - b.left + 1) * (b.bottom - b.top + 1); }
+
 // The part of b on the page; nothing when none is.
 Box OnPage(const Box& b) {
   const Cache& c = C();
@@ -217,6 +221,24 @@ Box OnPage(const Box& b) {
                     std::min<int64_t>(b.right, c.width - 1), std::min<int64_t>(b.bottom, c.height - 1)};
   if (clipped.left > clipped.right || clipped.top > clipped.bottom) return Box{};
   return clipped;
+}
+
+// Adds the part of b on the page to a few boxes, joining boxes that lie close together: the
+// panel's digits and the gauge at the top of the page stay apart from the status line below.
+void AddPart(std::vector<Box>& boxes, const Box& b) {
+  Box part = OnPage(b);
+  if (part.right < part.left) return;
+  for (size_t i = 0; i < boxes.size();) {
+    const Box joined = Union(boxes[i], part);
+    if (Area(joined) > Area(boxes[i]) + Area(part) + kMergeSlack) {
+      ++i;
+      continue;
+    }
+    part = joined;  // and it may now reach another
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+    i = 0;
+  }
+  boxes.push_back(part);
 }
 
 // Full-width bars from the top of the page down, each reaching the one before, cover it: the sky
@@ -244,7 +266,8 @@ void Restore() {
   if (m.base != c.copyId && m.base != 0) {
     auto since = std::find_if(c.changes.begin(), c.changes.end(), [&m](const Cache::Change& ch) { return ch.from == m.base; });
     if (since != c.changes.end()) {
-      for (; since != c.changes.end(); ++since) m.Extend(since->box, c.width);
+      for (; since != c.changes.end(); ++since)
+        for (const Box& b : since->boxes) m.Extend(b, c.width);
       m.base = c.copyId;
     }
   }
@@ -267,19 +290,20 @@ void Restore() {
   m.base = c.copyId;
 }
 
-// Draws calls from..to - 1 of the log again; returns where they drew.
-Box Replay(size_t from, size_t to) {
-  Box drawn;
-  for (size_t i = from; i < to; ++i) drawn = Union(drawn, Draw(C().log.At(i), false));
-  return drawn;
+// Draws calls from..to - 1 of the log again; adds where they drew to `drawn` when given.
+void Replay(size_t from, size_t to, std::vector<Box>* drawn = nullptr) {
+  for (size_t i = from; i < to; ++i) {
+    const Box box = Draw(C().log.At(i), false);
+    if (drawn) AddPart(*drawn, box);
+  }
 }
 
-// The copy has become another within `box`: a new number, and the change kept for the pages
+// The copy has become another within `boxes`: a new number, and the change kept for the pages
 // that hold the old one.
-void Renumber(const Box& box) {
+void Renumber(std::vector<Box> boxes) {
   Cache& c = C();
   if (c.changes.size() == kKeptChanges) c.changes.erase(c.changes.begin());
-  c.changes.push_back(Cache::Change{c.copyId, box});
+  c.changes.push_back(Cache::Change{c.copyId, std::move(boxes)});
   c.copyId = NextCopyId();
   ++Tally().changes;
 }
@@ -311,10 +335,10 @@ Call Moved(Call call, int32_t dx, int32_t dy) {
   return call;
 }
 
-// The copy of the first `length` calls from the copy of more: the calls past `length` drew only
-// within `gone`, so only that part is drawn again, from the log, on a scratch page of its own
-// size. The rasterizer draws the same pixels wherever a drawing is moved, and clips exactly.
-void ShortenCopy(size_t length, const Box& gone) {
+// The part `gone` of the copy drawn again from the first `length` calls of the log, on a scratch
+// page of its own size. The rasterizer draws the same pixels wherever a drawing is moved, and
+// clips exactly.
+void RedrawPart(size_t length, const Box& gone) {
   Cache& c = C();
   const auto w = static_cast<int>(gone.right - gone.left + 1), h = static_cast<int>(gone.bottom - gone.top + 1);
   c.scratch.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
@@ -322,7 +346,6 @@ void ShortenCopy(size_t length, const Box& gone) {
   const auto dx = static_cast<int32_t>(gone.left), dy = static_cast<int32_t>(gone.top);
   for (size_t i = 0; i < length; ++i) {
     gfx_internal::DrawCall(part, Moved(c.log.At(i), dx, dy));
-    ++Tally().drawn;
   }
   const auto width = static_cast<size_t>(c.width);
   for (int y = 0; y < h; ++y) {
@@ -330,8 +353,6 @@ void ShortenCopy(size_t length, const Box& gone) {
     raster::CopyBytes(c.copy.data() + at, c.scratch.data() + static_cast<size_t>(y) * static_cast<size_t>(w),
                       static_cast<size_t>(w));
   }
-  c.copyLength = length;
-  Renumber(gone);
 }
 
 void TakeCopy(size_t length) {
@@ -347,11 +368,12 @@ void TakeCopy(size_t length) {
   m.Clean();
 }
 
-// Whether a change within b is small enough to be made in part.
-bool Small(const Box& b) {
+// Whether a change within these boxes is small enough to be made in part.
+bool Small(const std::vector<Box>& boxes) {
   const Cache& c = C();
-  return b.right >= b.left &&
-         (b.right - b.left + 1) * (b.bottom - b.top + 1) * kMaxChangeDivisor <= int64_t{c.width} * c.height;
+  int64_t area = 0;
+  for (const Box& b : boxes) area += Area(b);
+  return area * kMaxChangeDivisor <= int64_t{c.width} * c.height;
 }
 
 // Brings the page to what the held calls draw; the rest of the frame is drawn as it comes. The
@@ -369,26 +391,23 @@ void Bring() {
   if (c.copyId != 0 && c.copyLength < held) {
     // More calls repeat than the copy holds: drawn on it, and the copy takes them.
     Restore();
-    const Box grown = OnPage(Replay(c.copyLength, held));
+    std::vector<Box> grown;
+    Replay(c.copyLength, held, &grown);
     if (Small(grown)) {
-      CopyPart(c.copy.data(), gfx_internal::ActiveSurface().pixels, grown);
+      for (const Box& b : grown) CopyPart(c.copy.data(), gfx_internal::ActiveSurface().pixels, b);
       c.copyLength = held;
-      Renumber(grown);
+      Renumber(std::move(grown));
       m.base = c.copyId;
       return;
     }
   } else if (c.copyId != 0 && c.coverAt <= held) {
     // Fewer calls repeat than the copy holds: the copy loses what the others drew.
-    Box gone;
-    for (size_t i = held; i < c.copyLength; ++i) gone = Union(gone, c.log.entries[i].box);
-    gone = OnPage(gone);
-    if (gone.right < gone.left) {  // they drew nothing on the page
-      c.copyLength = held;
-      Restore();
-      return;
-    }
+    std::vector<Box> gone;
+    for (size_t i = held; i < c.copyLength; ++i) AddPart(gone, c.log.entries[i].box);
     if (Small(gone)) {
-      ShortenCopy(held, gone);
+      for (const Box& b : gone) RedrawPart(held, b);
+      c.copyLength = held;
+      if (!gone.empty()) Renumber(std::move(gone));  // else they drew nothing on the page
       Restore();
       return;
     }

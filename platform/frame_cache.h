@@ -57,7 +57,7 @@ bool Enabled();
 
 // What the cache has done since the program started, for tests and measurements.
 struct Counts {
-  uint64_t drawn = 0;    // calls drawn, when they came or later
+  uint64_t drawn = 0;    // calls drawn on a page, when they came or later
   uint64_t copies = 0;   // copies of the page taken whole
   uint64_t changes = 0;  // copies changed in part
 };
