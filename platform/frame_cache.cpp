@@ -23,6 +23,7 @@ constexpr size_t kMaxLoggedBytes = size_t{1} << 20;
 
 // A call as the log keeps it: its points or its text in the log's own pools.
 struct Entry {
+  Entry() {}  // every field is set as the entry is added; nothing to clear first
   Kind kind;
   uint8_t colour, fill;
   uint16_t font, direction, size;
@@ -61,9 +62,21 @@ struct Log {
     return entries.size() < kMaxCalls &&
            bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
   }
+  // Written in place: an entry made on the stack and copied in is read back before its parts
+  // have landed.
   void Add(const Call& c) {
-    Entry e{c.kind, c.colour, c.fill, c.font, c.direction, c.size, {c.a[0], c.a[1], c.a[2], c.a[3]},
-            points.size(), text.size(), 0, Box{}};
+    Entry& e = entries.emplace_back();
+    e.kind = c.kind;
+    e.colour = c.colour;
+    e.fill = c.fill;
+    e.font = c.font;
+    e.direction = c.direction;
+    e.size = c.size;
+    std::copy(c.a, c.a + 4, e.a);
+    e.pointsAt = points.size();
+    e.textAt = text.size();
+    e.count = 0;
+    e.box = Box{};
     if (c.kind == Kind::kPolygon) {
       e.count = c.count;
       points.insert(points.end(), c.points, c.points + c.count);
@@ -71,7 +84,6 @@ struct Log {
       e.count = c.text.size();
       text.append(c.text);
     }
-    entries.push_back(e);
   }
   bool Same(size_t i, const Call& c) const {
     const Entry& e = entries[i];
@@ -275,14 +287,19 @@ void Restore() {
     std::memcpy(pixels, c.copy.data(), c.copy.size());
     m.Clean();
   } else {
-    for (int y = m.top; y <= m.bottom; ++y) {
-      int& x0 = m.left[static_cast<size_t>(y)];
-      int& x1 = m.right[static_cast<size_t>(y)];
+    // Locals, which the byte stores cannot alias.
+    int* const left = m.left.data();
+    int* const right = m.right.data();
+    const uint8_t* const copy = c.copy.data();
+    const auto width = static_cast<size_t>(c.width);
+    const int top = m.top, bottom = m.bottom;
+    for (int y = top; y <= bottom; ++y) {
+      const int x0 = left[y], x1 = right[y];
       if (x0 > x1) continue;
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x0);
-      raster::CopyBytes(pixels + at, c.copy.data() + at, static_cast<size_t>(x1 - x0 + 1));
-      x0 = std::numeric_limits<int>::max();  // and the row is clean again
-      x1 = -1;
+      const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x0);
+      raster::CopyBytes(pixels + at, copy + at, static_cast<size_t>(x1 - x0 + 1));
+      left[y] = std::numeric_limits<int>::max();  // and the row is clean again
+      right[y] = -1;
     }
     m.top = c.height;
     m.bottom = -1;
