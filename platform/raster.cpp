@@ -272,16 +272,22 @@ void FillRect(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   for (int y = top; y <= bottom; ++y) RowSpan(s, RowAt(s, y), x1, x2, colour);
 }
 
+Box Bounds(const Point* pts, size_t count) {
+  Box box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (size_t i = 1; i < count; ++i) {
+    box.left = std::min<int64_t>(box.left, pts[i].x);
+    box.right = std::max<int64_t>(box.right, pts[i].x);
+    box.top = std::min<int64_t>(box.top, pts[i].y);
+    box.bottom = std::max<int64_t>(box.bottom, pts[i].y);
+  }
+  return box;
+}
+
 void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   if (count < 3 || s.height <= 0) return;
-  int64_t yMin = pts[0].y, yMax = pts[0].y, xMin = pts[0].x, xMax = pts[0].x;
-  for (size_t i = 1; i < count; ++i) {
-    yMin = std::min<int64_t>(yMin, pts[i].y);
-    yMax = std::max<int64_t>(yMax, pts[i].y);
-    xMin = std::min<int64_t>(xMin, pts[i].x);
-    xMax = std::max<int64_t>(xMax, pts[i].x);
-  }
-  if (yMax < 0 || yMin >= s.height || xMax < 0 || xMin >= s.width) return;
+  const Box box = Bounds(pts, count);
+  const int64_t yMin = box.top, yMax = box.bottom;
+  if (yMax < 0 || yMin >= s.height || box.right < 0 || box.left >= s.width) return;
 
   // Edge table sorted by first row; reused between calls so a frame allocates nothing.
   static std::vector<Edge> edges;

@@ -32,6 +32,8 @@ struct Point {
   int x;
   int y;
 };
+// The box of count >= 1 points.
+Box Bounds(const Point* pts, size_t count);
 // Even-odd fill of the closed polygon through pts, no outline: the pixel centres inside or on the
 // boundary, rows taken half-open per edge (the lowest row is left to the outline drawn over it).
 void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour);

@@ -160,14 +160,8 @@ bool OffPage(const raster::Surface& s, int64_t left, int64_t top, int64_t right,
 
 raster::Box Polygon(raster::Surface& s, const raster::Point* pts, size_t count, uint8_t fill, uint8_t outline) {
   if (count == 0) return raster::Box{};
-  int64_t left = pts[0].x, right = pts[0].x, top = pts[0].y, bottom = pts[0].y;
-  for (size_t i = 1; i < count; ++i) {
-    left = std::min<int64_t>(left, pts[i].x);
-    right = std::max<int64_t>(right, pts[i].x);
-    top = std::min<int64_t>(top, pts[i].y);
-    bottom = std::max<int64_t>(bottom, pts[i].y);
-  }
-  const raster::Box box{left, top, right, bottom};
+  const raster::Box box = raster::Bounds(pts, count);
+  const int64_t left = box.left, top = box.top, right = box.right, bottom = box.bottom;
   if (OffPage(s, left, top, right, bottom)) return box;  // nothing of it would be drawn
   if (count > kMaxPoints || !Stampable(left, top, right, bottom)) {
     raster::FillPolygon(s, pts, count, fill);

@@ -28,25 +28,22 @@ struct Shape {
   uint8_t fill = 4, outline = 14;
 };
 
-void DrawDirect(Page& p, const Shape& s, int dx, int dy) {
-  if (s.points.empty()) {
-    raster::Ellipse(p.surface, s.cx + dx, s.cy + dy, s.rx, s.ry, s.fill, s.outline);
-    return;
-  }
-  std::vector<raster::Point> moved = s.points;
-  for (raster::Point& q : moved) q = raster::Point{q.x + dx, q.y + dy};
-  raster::FillPolygon(p.surface, moved.data(), moved.size(), s.fill);
-  raster::PolygonOutline(p.surface, moved.data(), moved.size(), s.outline);
-}
-
-void DrawStamped(Page& p, const Shape& s, int dx, int dy) {
-  if (s.points.empty()) {
+// The shape moved by dx, dy, by the rasterizer or from its stamp.
+void Draw(Page& p, const Shape& s, int dx, int dy, bool stamped) {
+  if (s.points.empty() && stamped) {
     stamps::Ellipse(p.surface, s.cx + dx, s.cy + dy, s.rx, s.ry, s.fill, s.outline);
-    return;
+  } else if (s.points.empty()) {
+    raster::Ellipse(p.surface, s.cx + dx, s.cy + dy, s.rx, s.ry, s.fill, s.outline);
   }
+  if (s.points.empty()) return;
   std::vector<raster::Point> moved = s.points;
   for (raster::Point& q : moved) q = raster::Point{q.x + dx, q.y + dy};
-  stamps::Polygon(p.surface, moved.data(), moved.size(), s.fill, s.outline);
+  if (stamped) {
+    stamps::Polygon(p.surface, moved.data(), moved.size(), s.fill, s.outline);
+  } else {
+    raster::FillPolygon(p.surface, moved.data(), moved.size(), s.fill);
+    raster::PolygonOutline(p.surface, moved.data(), moved.size(), s.outline);
+  }
 }
 
 // Where the two pages first differ, or nothing.
@@ -99,8 +96,8 @@ TEST_F(Stamps, ShapesMatchTheRasterizerWhereverTheyAreLaid) {
       Page want(53, 37), got(53, 37);
       Stripes(want);
       Stripes(got);
-      DrawDirect(want, s, m[0], m[1]);
-      DrawStamped(got, s, m[0], m[1]);
+      Draw(want, s, m[0], m[1], false);
+      Draw(got, s, m[0], m[1], true);
       ASSERT_EQ(Difference(want, got), "");
     }
   }
@@ -110,8 +107,8 @@ TEST_F(Stamps, OffTheyAreTheRasterizersOwn) {
   stamps::SetEnabled(false);
   const Shape s{"box", {{5, 5}, {25, 5}, {25, 12}, {5, 12}}};
   Page want(40, 30), got(40, 30);
-  DrawDirect(want, s, 2, 1);
-  DrawStamped(got, s, 2, 1);
+  Draw(want, s, 2, 1, false);
+  Draw(got, s, 2, 1, true);
   EXPECT_EQ(Difference(want, got), "");
 }
 
@@ -135,8 +132,8 @@ TEST_F(Stamps, RandomShapesMatchTheRasterizer) {
       for (int k = 0; k < n; ++k) s.points.push_back(raster::Point{pick(0, 12), pick(0, 12)});
     }
     const int dx = pick(-20, 70), dy = pick(-20, 50);
-    DrawDirect(want, s, dx, dy);
-    DrawStamped(got, s, dx, dy);
+    Draw(want, s, dx, dy, false);
+    Draw(got, s, dx, dy, true);
     if (i % 500 == 0 || i == 19999) {
       ASSERT_EQ(Difference(want, got), "") << "after shape " << i;
     }
