@@ -116,29 +116,54 @@ struct Log {
   }
 };
 
-// What a page holds: the copy numbered `base` (0: none known), except in each row's left..right,
-// drawn since.
+// What of a row was drawn in: up to two stretches, l..r each; l > r: none. A shape at each side
+// of the page need not bring back all that lies between them.
+struct RowMark {
+  static constexpr int kNone = std::numeric_limits<int>::max();
+  // Stretches closer than this are one: copying a little more costs less than another copy.
+  static constexpr int kJoin = 32;
+  int l0 = kNone, r0 = -1, l1 = kNone, r1 = -1;
+
+  static bool Near(int l, int r, int x0, int x1) { return x0 <= r + kJoin && x1 + kJoin >= l; }
+  void Add(int x0, int x1) {
+    if (l0 > r0) {
+      l0 = x0, r0 = x1;
+    } else if (Near(l0, r0, x0, x1)) {
+      l0 = std::min(l0, x0), r0 = std::max(r0, x1);
+    } else if (l1 > r1) {
+      l1 = x0, r1 = x1;
+    } else if (Near(l1, r1, x0, x1)) {
+      l1 = std::min(l1, x0), r1 = std::max(r1, x1);
+    } else {  // a third: it joins the nearer
+      const int gap0 = x0 > r0 ? x0 - r0 : l0 - x1, gap1 = x0 > r1 ? x0 - r1 : l1 - x1;
+      if (gap0 <= gap1) {
+        l0 = std::min(l0, x0), r0 = std::max(r0, x1);
+      } else {
+        l1 = std::min(l1, x0), r1 = std::max(r1, x1);
+      }
+    }
+  }
+};
+
+// What a page holds: the copy numbered `base` (0: none known), except in the rows' stretches drawn
+// since.
 struct PageMark {
   uint64_t base = 0;
-  std::vector<int> left, right;  // left > right: nothing drawn in the row
-  int top = 0, bottom = -1;      // the rows drawn in lie within top..bottom
+  std::vector<RowMark> rows;
+  int top = 0, bottom = -1;  // the rows drawn in lie within top..bottom
 
   void Resize(int height) {
-    left.assign(static_cast<size_t>(height), std::numeric_limits<int>::max());
-    right.assign(static_cast<size_t>(height), -1);
+    rows.assign(static_cast<size_t>(height), RowMark{});
     top = height;
     bottom = -1;
   }
   void Clean() {
-    for (int y = top; y <= bottom; ++y) {
-      left[static_cast<size_t>(y)] = std::numeric_limits<int>::max();
-      right[static_cast<size_t>(y)] = -1;
-    }
-    top = static_cast<int>(left.size());
+    for (int y = top; y <= bottom; ++y) rows[static_cast<size_t>(y)] = RowMark{};
+    top = static_cast<int>(rows.size());
     bottom = -1;
   }
   void Extend(const Box& b, int width) {
-    const int height = static_cast<int>(left.size());
+    const int height = static_cast<int>(rows.size());
     const auto y0 = static_cast<int>(std::max<int64_t>(b.top, 0));
     const auto y1 = static_cast<int>(std::min<int64_t>(b.bottom, height - 1));
     const auto x0 = static_cast<int>(std::max<int64_t>(b.left, 0));
@@ -146,10 +171,7 @@ struct PageMark {
     if (y0 > y1 || x0 > x1) return;
     top = std::min(top, y0);
     bottom = std::max(bottom, y1);
-    for (int y = y0; y <= y1; ++y) {
-      left[static_cast<size_t>(y)] = std::min(left[static_cast<size_t>(y)], x0);
-      right[static_cast<size_t>(y)] = std::max(right[static_cast<size_t>(y)], x1);
-    }
+    for (int y = y0; y <= y1; ++y) rows[static_cast<size_t>(y)].Add(x0, x1);
   }
 };
 
@@ -288,18 +310,16 @@ void Restore() {
     m.Clean();
   } else {
     // Locals, which the byte stores cannot alias.
-    int* const left = m.left.data();
-    int* const right = m.right.data();
+    RowMark* const rows = m.rows.data();
     const uint8_t* const copy = c.copy.data();
     const auto width = static_cast<size_t>(c.width);
     const int top = m.top, bottom = m.bottom;
     for (int y = top; y <= bottom; ++y) {
-      const int x0 = left[y], x1 = right[y];
-      if (x0 > x1) continue;
-      const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x0);
-      raster::CopyBytes(pixels + at, copy + at, static_cast<size_t>(x1 - x0 + 1));
-      left[y] = std::numeric_limits<int>::max();  // and the row is clean again
-      right[y] = -1;
+      const RowMark r = rows[y];
+      const size_t row = static_cast<size_t>(y) * width;
+      if (r.l0 <= r.r0) raster::CopyBytes(pixels + row + r.l0, copy + row + r.l0, static_cast<size_t>(r.r0 - r.l0 + 1));
+      if (r.l1 <= r.r1) raster::CopyBytes(pixels + row + r.l1, copy + row + r.l1, static_cast<size_t>(r.r1 - r.l1 + 1));
+      rows[y] = RowMark{};  // and the row is clean again
     }
     m.top = c.height;
     m.bottom = -1;
