@@ -199,7 +199,8 @@ void Painter::Layout(int pictureWidth, int pictureHeight) {
   }
 }
 
-// One picture row through the palette into dest's columns, two buffer pixels at a time.
+// One picture row through the palette into dest's columns, two buffer pixels at a time where each
+// picture column fills one or two of them.
 void Painter::PaintRow(const uint8_t* src, uint32_t* out) const {
   const size_t n = columns_.size();
   const auto pair = [this](uint8_t a, uint8_t b) { return pairs_[static_cast<size_t>((a & 15) << 4 | (b & 15))]; };
@@ -214,13 +215,9 @@ void Painter::PaintRow(const uint8_t* src, uint32_t* out) const {
       const uint64_t two = pair(src[x / 2], src[x / 2]);
       std::memcpy(out + x, &two, sizeof two);
     }
-  } else {
-    for (; x + 1 < n; x += 2) {
-      const uint64_t two = pair(src[columns_[x]], src[columns_[x + 1]]);
-      std::memcpy(out + x, &two, sizeof two);
-    }
   }
-  if (x < n) out[x] = palette_[src[columns_[x]] & 0x0F];
+  // Other widths (the text screen's 720 columns) pixel by pixel: two of them a step are no faster.
+  for (; x < n; ++x) out[x] = palette_[src[columns_[x]] & 0x0F];
 }
 
 const std::vector<RowSpan>& Painter::Paint(const Screen& s) {
