@@ -35,7 +35,8 @@ struct Entry {
 
 bool SameState(const Entry& e, const Call& c) {
   return e.kind == c.kind && e.colour == c.colour && e.fill == c.fill && e.font == c.font &&
-         e.direction == c.direction && e.size == c.size && std::equal(e.a, e.a + 4, c.a);
+         e.direction == c.direction && e.size == c.size && e.a[0] == c.a[0] && e.a[1] == c.a[1] &&
+         e.a[2] == c.a[2] && e.a[3] == c.a[3];
 }
 
 // Calls in order. Cleared, not freed, from frame to frame.

@@ -67,6 +67,13 @@ uint64_t KeyHash() {
   return h;
 }
 
+// A few dozen words: compared here rather than by a call to memcmp.
+bool SameKey(const int32_t* key) {
+  for (size_t i = 0; i < cache.keyLength; ++i)
+    if (key[i] != cache.key[i]) return false;
+  return true;
+}
+
 // The stamp for cache.key, drawn by `draw` into a width x height box on first use.
 template <class Draw>
 const Stamp& Find(int width, int height, Draw draw) {
@@ -76,8 +83,7 @@ const Stamp& Find(int width, int height, Draw draw) {
     const Slot& slot = cache.slots[at];
     if (slot.stamp < 0) break;
     const Stamp& found = cache.stamps[static_cast<size_t>(slot.stamp)];
-    if (slot.hash == hash && found.key.size() == cache.keyLength &&
-        std::equal(found.key.begin(), found.key.end(), cache.key))
+    if (slot.hash == hash && found.key.size() == cache.keyLength && SameKey(found.key.data()))
       return found;
   }
   Stamp stamp;
