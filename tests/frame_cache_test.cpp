@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/crt.h"
 #include "platform/frame_cache.h"
 #include "platform/graph.h"
@@ -328,7 +330,8 @@ TEST_F(FrameCache, ModeOpenedAgainBetweenFrames) {
 // Text in a stroked font comes out in the bitmap font while its file cannot be found; once it
 // can be (another file root, graphics opened anew), the frames show the stroked font.
 TEST_F(FrameCache, FontFileThatAppearsOrGoes) {
-  const fs::path bare = fs::path(testing::TempDir()) / "frame_cache_no_fonts";
+  // A folder of this process's own: other test runs on the machine may be at it too.
+  const fs::path bare = fs::path(testing::TempDir()) / ("frame_cache_no_fonts_" + std::to_string(getpid()));
   fs::create_directories(bare / "drivers");
   fs::copy_file(fs::path(kortest::SourceDir()) / "drivers" / "EGAVGA.BGI", bare / "drivers" / "EGAVGA.BGI",
                 fs::copy_options::overwrite_existing);
