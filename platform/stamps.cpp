@@ -42,7 +42,9 @@ struct Cache {
   std::vector<Stamp> stamps;
   std::vector<Slot> slots = std::vector<Slot>(kSlots);
   size_t bytes = 0;
-  int32_t key[3 + 2 * kMaxPoints] = {};
+  // The shape asked for: its kind and colours, a word more, then pairs of words (the points
+  // relative to the box, or the radii).
+  int32_t key[2 + 2 * kMaxPoints] = {};
   size_t keyLength = 0;
   raster::Point shifted[kMaxPoints] = {};  // the polygon relative to its box
 };
@@ -55,16 +57,18 @@ void Clear() {
   cache.bytes = 0;
 }
 
-// Two words of the key a step: a polygon's key is a few dozen of them.
-uint64_t KeyHash() {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ cache.keyLength;
-  for (size_t i = 0; i < cache.keyLength; i += 2) {
-    const uint64_t next = i + 1 < cache.keyLength ? static_cast<uint32_t>(cache.key[i + 1]) : 0;
-    h ^= static_cast<uint32_t>(cache.key[i]) | next << 32;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  return h;
+// The key's hash, two words a step, made as the key is written.
+uint64_t Mix(uint64_t h, int32_t a, int32_t b) {
+  h ^= static_cast<uint32_t>(a) | static_cast<uint64_t>(static_cast<uint32_t>(b)) << 32;
+  h *= 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
+
+uint64_t StartKey(char kind, uint8_t fill, uint8_t outline, int32_t more) {
+  cache.key[0] = kind | fill << 8 | outline << 16;
+  cache.key[1] = more;
+  cache.keyLength = 2;
+  return Mix(0x9E3779B97F4A7C15ull, cache.key[0], more);
 }
 
 // A few dozen words: compared here rather than by a call to memcmp.
@@ -74,10 +78,9 @@ bool SameKey(const int32_t* key) {
   return true;
 }
 
-// The stamp for cache.key, drawn by `draw` into a width x height box on first use.
+// The stamp for cache.key, of that hash, drawn by `draw` into a width x height box on first use.
 template <class Draw>
-const Stamp& Find(int width, int height, Draw draw) {
-  const uint64_t hash = KeyHash();
+const Stamp& Find(uint64_t hash, int width, int height, Draw draw) {
   size_t at = hash & (kSlots - 1);
   for (;; at = (at + 1) & (kSlots - 1)) {
     const Slot& slot = cache.slots[at];
@@ -174,20 +177,19 @@ raster::Box Polygon(raster::Surface& s, const raster::Point* pts, size_t count, 
     raster::PolygonOutline(s, pts, count, outline);
     return box;
   }
-  cache.key[0] = 'P';
-  cache.key[1] = fill;
-  cache.key[2] = outline;
-  cache.keyLength = 3 + 2 * count;
+  uint64_t hash = StartKey('P', fill, outline, static_cast<int32_t>(count));
   for (size_t i = 0; i < count; ++i) {
-    cache.shifted[i] = raster::Point{static_cast<int>(pts[i].x - left), static_cast<int>(pts[i].y - top)};
-    cache.key[3 + 2 * i] = cache.shifted[i].x;
-    cache.key[4 + 2 * i] = cache.shifted[i].y;
+    const auto x = static_cast<int32_t>(pts[i].x - left), y = static_cast<int32_t>(pts[i].y - top);
+    cache.key[cache.keyLength++] = x;
+    cache.key[cache.keyLength++] = y;
+    hash = Mix(hash, x, y);
   }
-  const Stamp& stamp = Find(static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1),
-                            [count, fill, outline](raster::Surface& inside) {
-                              raster::FillPolygon(inside, cache.shifted, count, fill);
-                              raster::PolygonOutline(inside, cache.shifted, count, outline);
-                            });
+  const auto draw = [count, fill, outline](raster::Surface& inside) {
+    for (size_t i = 0; i < count; ++i) cache.shifted[i] = raster::Point{cache.key[2 + 2 * i], cache.key[3 + 2 * i]};
+    raster::FillPolygon(inside, cache.shifted, count, fill);
+    raster::PolygonOutline(inside, cache.shifted, count, outline);
+  };
+  const Stamp& stamp = Find(hash, static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1), draw);
   Lay(s, stamp, left, top);
   return box;
 }
@@ -202,13 +204,10 @@ raster::Box Ellipse(raster::Surface& s, int cx, int cy, int rx, int ry, uint8_t 
     raster::Ellipse(s, cx, cy, rx, ry, fill, outline);
     return box;
   }
-  cache.key[0] = 'E';
-  cache.key[1] = fill;
-  cache.key[2] = outline;
-  cache.key[3] = rx;
-  cache.key[4] = ry;
-  cache.keyLength = 5;
-  const Stamp& stamp = Find(2 * rx + 1, 2 * ry + 1, [rx, ry, fill, outline](raster::Surface& inside) {
+  const uint64_t hash = Mix(StartKey('E', fill, outline, 0), rx, ry);
+  cache.key[cache.keyLength++] = rx;
+  cache.key[cache.keyLength++] = ry;
+  const Stamp& stamp = Find(hash, 2 * rx + 1, 2 * ry + 1, [rx, ry, fill, outline](raster::Surface& inside) {
     raster::Ellipse(inside, rx, ry, rx, ry, fill, outline);
   });
   Lay(s, stamp, left, top);
