@@ -76,9 +76,31 @@ void DrawFrameLike(int16_t shift) {
   DrawFrameShapes(shift);
 }
 
-// Draws frames into page 0 of the play screen, the actors moving a little from frame to frame.
+// Draws frames as the level loop does: into the hidden page, which is then shown, the two pages
+// taking turns, the actors moving a little from frame to frame.
 template <typename Draw>
 void DrawFrames(benchmark::State& state, Draw draw) {
+  kortest::OpenPlayScreen();
+  if (!gfx::Active()) {
+    state.SkipWithError("no driver file found");
+    return;
+  }
+  int16_t shift = 0;
+  uint16_t page = 0;
+  for (auto _ : state) {
+    page = static_cast<uint16_t>(page ^ 1);
+    SetActivePage(page);
+    draw(shift);
+    SetVisualPage(page);
+    shift = static_cast<int16_t>((shift + 5) % 100);
+    benchmark::DoNotOptimize(gfx::PagePixels(page));
+    benchmark::ClobberMemory();
+  }
+}
+
+// Draws into the page shown, so that every call is drawn as it comes: what the drawing itself costs.
+template <typename Draw>
+void DrawOnShownPage(benchmark::State& state, Draw draw) {
   kortest::OpenPlayScreen();
   if (!gfx::Active()) {
     state.SkipWithError("no driver file found");
@@ -96,21 +118,25 @@ void DrawFrames(benchmark::State& state, Draw draw) {
 void BM_Frame(benchmark::State& state) { DrawFrames(state, DrawFrameLike); }
 BENCHMARK(BM_Frame);
 
-// The parts of a frame alone, to see where its time goes.
+// The whole frame and its parts drawn anew, to see where the time of drawing goes.
+void BM_FrameDrawn(benchmark::State& state) { DrawOnShownPage(state, DrawFrameLike); }
+BENCHMARK(BM_FrameDrawn);
+
 void BM_FrameBoxes(benchmark::State& state) {
-  DrawFrames(state, [](int16_t) { DrawFrameBoxes(); });
+  DrawOnShownPage(state, [](int16_t) { DrawFrameBoxes(); });
 }
 BENCHMARK(BM_FrameBoxes);
 
 void BM_FrameTexts(benchmark::State& state) {
-  DrawFrames(state, [](int16_t) { DrawFrameTexts(); });
+  DrawOnShownPage(state, [](int16_t) { DrawFrameTexts(); });
 }
 BENCHMARK(BM_FrameTexts);
 
-void BM_FrameShapes(benchmark::State& state) { DrawFrames(state, DrawFrameShapes); }
+void BM_FrameShapes(benchmark::State& state) { DrawOnShownPage(state, DrawFrameShapes); }
 BENCHMARK(BM_FrameShapes);
 
 // Shapes reaching far off the page cost only their visible part: this stays near a frame's cost.
+// Drawn on the page shown, as they come.
 void BM_FarOffFrameShapes(benchmark::State& state) {
   kortest::OpenPlayScreen();
   if (!gfx::Active()) {

@@ -10,15 +10,13 @@
 
 namespace {
 
-constexpr int kW = 1280, kH = 960;
-
-// Paints into a 1280 x 960 buffer as a window host does; `whole` every time, or only what the
-// `change` between two pictures touched.
+// Paints into a w x h buffer (the default window, 1280 x 960, unless said) as a window host does;
+// `whole` every time, or only what the `change` between two pictures touched.
 template <typename Change>
-void Paint(benchmark::State& state, bool whole, Change change) {
-  std::vector<uint32_t> buffer(static_cast<size_t>(kW) * kH);
+void Paint(benchmark::State& state, bool whole, Change change, int w = 1280, int h = 960) {
+  std::vector<uint32_t> buffer(static_cast<size_t>(w) * h);
   screen::Painter painter;
-  painter.SetTarget(buffer.data(), kW * 4, kW, kH, screen::FitFourThree(kW, kH), screen::PaletteXrgb());
+  painter.SetTarget(buffer.data(), w * 4, w, h, screen::FitFourThree(w, h), screen::PaletteXrgb());
   uint64_t ms = 0;
   for (auto _ : state) {
     change();
@@ -52,14 +50,21 @@ void BM_PaintPlayScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPlayScreen);
 
-// A picture of play after the last one: about a third of the rows changed, as in a level.
+// At --scale 1: the picture's own width, 640 x 480.
+void BM_PaintPlayScreenScale1(benchmark::State& state) {
+  PlayScreen();
+  Paint(state, true, [] {}, 640, 480);
+}
+BENCHMARK(BM_PaintPlayScreenScale1);
+
+// A picture of play after the last one: a third of the rows changed, as in a level.
 void BM_PaintPlayScreenChanges(benchmark::State& state) {
   PlayScreen();
-  int16_t y = 100;
-  Paint(state, false, [&y] {
-    SetFillStyle(SolidFill, static_cast<uint16_t>(y % 15 + 1));
-    Bar(0, y, 639, static_cast<int16_t>(y + 110));
-    y = static_cast<int16_t>(y == 100 ? 200 : 100);
+  bool odd = false;
+  Paint(state, false, [&odd] {
+    SetFillStyle(SolidFill, odd ? 2 : 3);
+    Bar(0, 100, 639, 216);
+    odd = !odd;
   });
 }
 BENCHMARK(BM_PaintPlayScreenChanges);

@@ -1,6 +1,7 @@
 // graph.cpp -- the graphics services: driver file, modes and pages, drawing state, the primitives.
 #include "platform/graph.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/frame_cache.h"
 #include "platform/graph_internal.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
+#include "platform/stamps.h"
 #include "platform/system.h"
 
 namespace {
@@ -162,6 +165,7 @@ void OpenMode(const ModeInfo& mode) {
   g.visualPage = 0;
   ShowVisual();
   SelectActive(0);
+  frame_cache::Open(mode.width, mode.height, mode.pages);
   g.colour = 15;
   g.fillPattern = SolidFill;
   g.fillColour = 15;
@@ -170,6 +174,18 @@ void OpenMode(const ModeInfo& mode) {
 
 // Empty fill paints in the background colour; every other pattern paints solid.
 uint8_t FillPaint() { return G().fillPattern == 0 ? 0 : G().fillColour; }
+
+frame_cache::Call CallOf(frame_cache::Kind kind, int32_t a0, int32_t a1, int32_t a2, int32_t a3) {
+  frame_cache::Call c;
+  c.kind = kind;
+  c.a[0] = a0, c.a[1] = a1, c.a[2] = a2, c.a[3] = a3;
+  return c;
+}
+
+frame_cache::Box Corners(const frame_cache::Call& c) {
+  return frame_cache::Box{std::min(c.a[0], c.a[2]), std::min(c.a[1], c.a[3]), std::max(c.a[0], c.a[2]),
+                          std::max(c.a[1], c.a[3])};
+}
 
 }  // namespace
 
@@ -205,6 +221,7 @@ void SetGraphMode(int16_t mode) {
 
 void CloseGraph() {
   GraphState& g = G();
+  frame_cache::Close();
   g.open = false;
   g.pages.clear();
   g.surface = raster::Surface{};
@@ -214,12 +231,16 @@ void CloseGraph() {
 
 void SetActivePage(uint16_t page) {
   gfx_internal::RequireGraphics();
-  if (page < G().pages.size()) SelectActive(page);
+  if (page >= G().pages.size()) return;
+  frame_cache::Flush();  // what is held back belongs to the page drawn so far
+  SelectActive(page);
+  frame_cache::BeginFrame(page, page == G().visualPage);
 }
 
 void SetVisualPage(uint16_t page) {
   gfx_internal::RequireGraphics();
   if (page < G().pages.size()) {
+    frame_cache::Show(page);
     G().visualPage = page;
     ShowVisual();
   }
@@ -238,22 +259,23 @@ void SetFillStyle(uint16_t pattern, uint16_t color) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gfx_internal::RequireGraphics();
-  raster::Line(G().surface, x1, y1, x2, y2, G().colour);
+  frame_cache::Call c = CallOf(frame_cache::Kind::kLine, x1, y1, x2, y2);
+  c.colour = G().colour;
+  frame_cache::Submit(c);
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gfx_internal::RequireGraphics();
-  raster::Surface& s = G().surface;
-  const uint8_t c = G().colour;
-  raster::Line(s, x1, y1, x2, y1, c);
-  raster::Line(s, x2, y1, x2, y2, c);
-  raster::Line(s, x2, y2, x1, y2, c);
-  raster::Line(s, x1, y2, x1, y1, c);
+  frame_cache::Call c = CallOf(frame_cache::Kind::kRectangle, x1, y1, x2, y2);
+  c.colour = G().colour;
+  frame_cache::Submit(c);
 }
 
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gfx_internal::RequireGraphics();
-  raster::FillRect(G().surface, x1, y1, x2, y2, FillPaint());
+  frame_cache::Call c = CallOf(frame_cache::Kind::kBar, x1, y1, x2, y2);
+  c.fill = FillPaint();
+  frame_cache::Submit(c);
 }
 
 void FillPoly(uint16_t numPoints, const PointType* polyPoints) {
@@ -262,13 +284,20 @@ void FillPoly(uint16_t numPoints, const PointType* polyPoints) {
   static std::vector<raster::Point> points;  // reused: a frame draws many polygons
   points.resize(numPoints);
   for (size_t i = 0; i < numPoints; ++i) points[i] = raster::Point{polyPoints[i].x, polyPoints[i].y};
-  raster::FillPolygon(G().surface, points.data(), points.size(), FillPaint());
-  raster::PolygonOutline(G().surface, points.data(), points.size(), G().colour);
+  frame_cache::Call c = CallOf(frame_cache::Kind::kPolygon, 0, 0, 0, 0);
+  c.colour = G().colour;
+  c.fill = FillPaint();
+  c.points = points.data();
+  c.count = points.size();
+  frame_cache::Submit(c);
 }
 
 void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius) {
   gfx_internal::RequireGraphics();
-  raster::Ellipse(G().surface, x, y, xRadius, yRadius, FillPaint(), G().colour);
+  frame_cache::Call c = CallOf(frame_cache::Kind::kEllipse, x, y, xRadius, yRadius);
+  c.colour = G().colour;
+  c.fill = FillPaint();
+  frame_cache::Submit(c);
 }
 
 namespace gfx {
@@ -282,6 +311,7 @@ int VisualPage() { return G().visualPage; }
 
 const uint8_t* PagePixels(int page) {
   if (page < 0 || page >= PageCount()) return nullptr;
+  frame_cache::Flush();  // whoever reads the page sees everything drawn on it
   return G().pages[static_cast<size_t>(page)].data();
 }
 
@@ -295,16 +325,22 @@ uint16_t CurrentColor() { return G().colour; }
 uint16_t FillColor() { return G().fillColour; }
 uint16_t FillPattern() { return G().fillPattern; }
 
-void SetFileRoot(std::string root) { G().root = std::move(root); }
+// Fonts not yet read would come from the new place: nothing held back may wait for them.
+void SetFileRoot(std::string root) {
+  frame_cache::Drop();
+  G().root = std::move(root);
+}
 
 // The file root is where the program was told to look, not state of a run: it stays.
 void Reset() {
   GraphState& g = G();
   std::string root = std::move(g.root);
+  frame_cache::Close();
   g = GraphState{};
   g.root = std::move(root);
   screen::ShowTextScreen();
   gfx_internal::ForgetFonts();
+  stamps::Forget();
 }
 
 }  // namespace gfx
@@ -313,6 +349,31 @@ namespace gfx_internal {
 
 raster::Surface& ActiveSurface() { return G().surface; }
 uint8_t DrawColour() { return G().colour; }
+
+frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& c) {
+  const int32_t* a = c.a;
+  switch (c.kind) {
+    case frame_cache::Kind::kLine:
+      raster::Line(s, a[0], a[1], a[2], a[3], c.colour);
+      return Corners(c);
+    case frame_cache::Kind::kRectangle:
+      raster::Line(s, a[0], a[1], a[2], a[1], c.colour);
+      raster::Line(s, a[2], a[1], a[2], a[3], c.colour);
+      raster::Line(s, a[2], a[3], a[0], a[3], c.colour);
+      raster::Line(s, a[0], a[3], a[0], a[1], c.colour);
+      return Corners(c);
+    case frame_cache::Kind::kBar:
+      raster::FillRect(s, a[0], a[1], a[2], a[3], c.fill);
+      return Corners(c);
+    case frame_cache::Kind::kPolygon:
+      return stamps::Polygon(s, c.points, c.count, c.fill, c.colour);
+    case frame_cache::Kind::kEllipse:
+      return stamps::Ellipse(s, a[0], a[1], a[2], a[3], c.fill, c.colour);
+    case frame_cache::Kind::kText:
+      return DrawText(s, c);
+  }
+  return frame_cache::Box{};
+}
 
 void RequireGraphics() {
   if (G().open) return;

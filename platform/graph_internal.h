@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/frame_cache.h"
 #include "platform/raster.h"
 
 namespace gfx_internal {
@@ -13,6 +14,11 @@ namespace gfx_internal {
 raster::Surface& ActiveSurface();
 // Current drawing colour, already reduced mod 16.
 uint8_t DrawColour();
+// Draws one call on s now; returns where it may have drawn. The frame cache calls it, for the
+// calls it does not hold back and for those it draws later.
+frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& call);
+// The text part of DrawCall (text.cpp).
+frame_cache::Box DrawText(raster::Surface& s, const frame_cache::Call& call);
 // Ends the program with "BGI Error: Graphics not initialized (use InitGraph)" on the text screen
 // and exit code 1 unless graphics is open. Every drawing service calls it first.
 void RequireGraphics();

@@ -162,10 +162,23 @@ struct Edge {
   int64_t stepQ = 0, stepR = 0;  // x change per row, as stepQ + stepR / den
 
   void StartAt(int64_t y) {
-    const int64_t num = xTop * den + (y - yTop) * dx;
-    xi = FloorDiv(num, den);
-    rem = num - xi * den;
-    stepQ = FloorDiv(dx, den);
+    if (y == yTop) {  // an edge that begins on the page: no division
+      xi = xTop;
+      rem = 0;
+    } else {
+      const int64_t num = xTop * den + (y - yTop) * dx;
+      xi = FloorDiv(num, den);
+      rem = num - xi * den;
+    }
+    // Differences of coordinates within +-2^28 fit 32 bits, whose division is the faster.
+    if (dx == static_cast<int32_t>(dx) && den == static_cast<int32_t>(den)) {
+      const auto d32 = static_cast<int32_t>(dx), n32 = static_cast<int32_t>(den);
+      int32_t q = d32 / n32;
+      if (d32 % n32 != 0 && d32 < 0) --q;
+      stepQ = q;
+    } else {
+      stepQ = FloorDiv(dx, den);
+    }
     stepR = dx - stepQ * den;
   }
   void NextRow() {
@@ -259,16 +272,22 @@ void FillRect(Surface& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   for (int y = top; y <= bottom; ++y) RowSpan(s, RowAt(s, y), x1, x2, colour);
 }
 
+Box Bounds(const Point* pts, size_t count) {
+  Box box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (size_t i = 1; i < count; ++i) {
+    box.left = std::min<int64_t>(box.left, pts[i].x);
+    box.right = std::max<int64_t>(box.right, pts[i].x);
+    box.top = std::min<int64_t>(box.top, pts[i].y);
+    box.bottom = std::max<int64_t>(box.bottom, pts[i].y);
+  }
+  return box;
+}
+
 void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
   if (count < 3 || s.height <= 0) return;
-  int64_t yMin = pts[0].y, yMax = pts[0].y, xMin = pts[0].x, xMax = pts[0].x;
-  for (size_t i = 1; i < count; ++i) {
-    yMin = std::min<int64_t>(yMin, pts[i].y);
-    yMax = std::max<int64_t>(yMax, pts[i].y);
-    xMin = std::min<int64_t>(xMin, pts[i].x);
-    xMax = std::max<int64_t>(xMax, pts[i].x);
-  }
-  if (yMax < 0 || yMin >= s.height || xMax < 0 || xMin >= s.width) return;
+  const Box box = Bounds(pts, count);
+  const int64_t yMin = box.top, yMax = box.bottom;
+  if (yMax < 0 || yMin >= s.height || box.right < 0 || box.left >= s.width) return;
 
   // Edge table sorted by first row; reused between calls so a frame allocates nothing.
   static std::vector<Edge> edges;
@@ -280,8 +299,14 @@ void FillPolygon(Surface& s, const Point* pts, size_t count, uint8_t colour) {
     if (a.y > b.y) std::swap(a, b);
     edges.push_back(Edge{a.y, b.y, a.x, int64_t{b.y} - a.y, int64_t{b.x} - a.x});
   }
-  std::sort(edges.begin(), edges.end(),
-            [](const Edge& l, const Edge& r) { return l.yTop < r.yTop; });
+  // By first row; a shape has a few edges, and the order of edges that start together does not
+  // matter.
+  for (size_t i = 1; i < edges.size(); ++i) {
+    const Edge e = edges[i];
+    size_t j = i;
+    for (; j > 0 && e.yTop < edges[j - 1].yTop; --j) edges[j] = edges[j - 1];
+    edges[j] = e;
+  }
 
   // Rows are half-open per edge, so the last row of the polygon holds no crossing.
   const int64_t first = std::max<int64_t>(yMin, 0);

@@ -190,6 +190,10 @@ void Painter::SetTarget(void* pixels, int pitch, int w, int h, Rect dest, const 
   dest.h = std::max(0, std::min(dest.h, h - dest.y));
   dest_ = dest;
   palette_ = palette;
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    const uint32_t two[2] = {palette[i >> 4], palette[i & 15]};
+    std::memcpy(&pairs_[i], two, sizeof two);
+  }
   laidW_ = laidH_ = 0;
   whole_ = true;
 }
@@ -207,12 +211,37 @@ void Painter::Layout(int pictureWidth, int pictureHeight) {
   };
   columns_.resize(static_cast<size_t>(dest_.w));
   for (int x = 0; x < dest_.w; ++x) columns_[static_cast<size_t>(x)] = sample(x, pictureWidth, dest_.w);
+  repeat_ = pictureWidth > 0 && dest_.w % pictureWidth == 0 ? dest_.w / pictureWidth : 0;
+  for (int x = 0; x < dest_.w && repeat_ > 0; ++x) {
+    if (columns_[static_cast<size_t>(x)] != x / repeat_) repeat_ = 0;
+  }
   // Picture row y fills dest rows firstRow_[y] .. firstRow_[y + 1] - 1 (none when it is skipped).
   firstRow_.assign(static_cast<size_t>(pictureHeight) + 1, dest_.h);
   for (int y = dest_.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(sample(y, pictureHeight, dest_.h))] = y;
   for (int y = pictureHeight - 1; y >= 0; --y) {
     firstRow_[static_cast<size_t>(y)] = std::min(firstRow_[static_cast<size_t>(y)], firstRow_[static_cast<size_t>(y) + 1]);
   }
+}
+
+// One picture row through the palette into dest's columns, two buffer pixels at a time where each
+// picture column fills one or two of them.
+void Painter::PaintRow(const uint8_t* src, uint32_t* out) const {
+  const size_t n = columns_.size();
+  const auto pair = [this](uint8_t a, uint8_t b) { return pairs_[static_cast<size_t>((a & 15) << 4 | (b & 15))]; };
+  size_t x = 0;
+  if (repeat_ == 1) {  // --scale 1: the picture's own columns
+    for (; x + 1 < n; x += 2) {
+      const uint64_t two = pair(src[x], src[x + 1]);
+      std::memcpy(out + x, &two, sizeof two);
+    }
+  } else if (repeat_ == 2) {  // each picture pixel twice, as in the default window
+    for (; x + 1 < n; x += 2) {
+      const uint64_t two = pair(src[x / 2], src[x / 2]);
+      std::memcpy(out + x, &two, sizeof two);
+    }
+  }
+  // Other widths (the text screen's 720 columns) pixel by pixel: two of them a step are no faster.
+  for (; x < n; ++x) out[x] = palette_[src[columns_[x]] & 0x0F];
 }
 
 const std::vector<RowSpan>& Painter::Paint(const Screen& s) {
@@ -239,7 +268,7 @@ const std::vector<RowSpan>& Painter::Paint(const Screen& s) {
     const int top = firstRow_[static_cast<size_t>(y)], bottom = firstRow_[static_cast<size_t>(y) + 1];
     if (top == bottom) continue;
     uint32_t* out = BufferRow(dest_.y + top) + dest_.x;
-    for (size_t x = 0; x < columns_.size(); ++x) out[x] = palette_[src[columns_[x]] & 0x0F];
+    PaintRow(src, out);
     for (int r = top + 1; r < bottom; ++r) std::memcpy(BufferRow(dest_.y + r) + dest_.x, out, destBytes);
     if (!spans_.empty() && spans_.back().first + spans_.back().count == dest_.y + top) {
       spans_.back().count += bottom - top;

@@ -116,14 +116,17 @@ class Painter {
  private:
   void Layout(int pictureWidth, int pictureHeight);
   uint32_t* BufferRow(int y) const;
+  void PaintRow(const uint8_t* src, uint32_t* out) const;
 
   uint8_t* pixels_ = nullptr;
   int pitch_ = 0, w_ = 0, h_ = 0;
   Rect dest_{};
   Palette palette_{};
+  std::array<uint64_t, 256> pairs_{};  // two buffer pixels, as stored, for colours (a << 4) | b
   bool whole_ = true;
   int laidW_ = 0, laidH_ = 0;       // the picture size the maps below are for
   std::vector<int> columns_;        // picture column of each column of dest
+  int repeat_ = 0;                  // every picture column fills this many of dest; 0: not so
   std::vector<int> firstRow_;       // first dest row showing each picture row; one more at the end
   std::vector<uint8_t> shown_;      // the picture as last painted
   std::vector<RowSpan> spans_;

@@ -1,5 +1,6 @@
 // text.cpp -- text style and text drawing on the graphics pages.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -152,6 +153,16 @@ std::optional<Label> RenderStroke(const fonts::StrokeFont& font, fonts::Scale sc
                 });
 }
 
+// Where a label drawn at (x, y) lays its ink.
+frame_cache::Box LabelBox(const Label& label, int x, int y) {
+  if (label.width == 0) return frame_cache::Box{};
+  const int64_t left = int64_t{x} + label.left, top = int64_t{y} + label.top;
+  return frame_cache::Box{left, top, left + label.width - 1, top + label.height - 1};
+}
+
+// A text drawn without a label: anywhere, as far as the caller can tell.
+constexpr frame_cache::Box kAnywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
 // Lays a label's ink in one colour at (x, y), clipped to the page.
 void LayLabel(raster::Surface& s, const Label& label, int x, int y, uint8_t colour) {
   const long long left = static_cast<long long>(x) + label.left;
@@ -186,15 +197,16 @@ const Label* FindLabel(uint16_t font, uint16_t size, std::string_view text, Rend
   return &t.labels.emplace(t.key, std::move(*label)).first->second;
 }
 
-void DrawBitmapLabel(raster::Surface& page, int x, int y, uint16_t size, std::string_view text,
-                     uint8_t colour) {
+frame_cache::Box DrawBitmapLabel(raster::Surface& page, int x, int y, uint16_t size,
+                                 std::string_view text, uint8_t colour) {
   const Label* label =
       FindLabel(DefaultFont, size, text, [&] { return RenderBitmap(size, text); });
-  if (label) {
-    LayLabel(page, *label, x, y, colour);
-  } else {
+  if (!label) {
     fonts::DrawBitmapText(page, x, y, size, text, colour);
+    return kAnywhere;
   }
+  LayLabel(page, *label, x, y, colour);
+  return LabelBox(*label, x, y);
 }
 
 }  // namespace
@@ -203,29 +215,19 @@ void SetTextStyle(uint16_t font, uint16_t direction, uint16_t charSize) {
   T().style = TextStyle{font, direction, charSize};
 }
 
-// Only horizontal text is drawn; the game never asks for another direction.
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   gfx_internal::RequireGraphics();
-  raster::Surface& page = gfx_internal::ActiveSurface();
-  const uint8_t colour = gfx_internal::DrawColour();
   const TextStyle& style = T().style;
-  if (style.font != DefaultFont) {
-    if (const fonts::StrokeFont* font = StrokeFontFor(style.font)) {
-      const fonts::Scale scale = fonts::StrokeScale(style.size);
-      const Label* label = FindLabel(style.font, style.size, text,
-                                     [&] { return RenderStroke(*font, scale, text); });
-      if (label) {
-        LayLabel(page, *label, x, y, colour);
-      } else {
-        fonts::DrawStrokeText(page, *font, scale, x, y, text, colour);
-      }
-      return;
-    }
-    // A font that cannot be read comes out in the bitmap font at size 1.
-    DrawBitmapLabel(page, x, y, 1, text, colour);
-    return;
-  }
-  DrawBitmapLabel(page, x, y, style.size, text, colour);
+  frame_cache::Call c;
+  c.kind = frame_cache::Kind::kText;
+  c.colour = gfx_internal::DrawColour();
+  c.font = style.font;
+  c.direction = style.direction;
+  c.size = style.size;
+  c.a[0] = x;
+  c.a[1] = y;
+  c.text = text;
+  frame_cache::Submit(c);
 }
 
 namespace gfx {
@@ -234,6 +236,28 @@ uint16_t TextSize() { return T().style.size; }
 }  // namespace gfx
 
 namespace gfx_internal {
+
+// Only horizontal text is drawn; the game never asks for another direction.
+frame_cache::Box DrawText(raster::Surface& page, const frame_cache::Call& c) {
+  const int x = c.a[0], y = c.a[1];
+  if (c.font != DefaultFont) {
+    if (const fonts::StrokeFont* font = StrokeFontFor(c.font)) {
+      const fonts::Scale scale = fonts::StrokeScale(c.size);
+      const Label* label =
+          FindLabel(c.font, c.size, c.text, [&] { return RenderStroke(*font, scale, c.text); });
+      if (!label) {
+        fonts::DrawStrokeText(page, *font, scale, x, y, c.text, c.colour);
+        return kAnywhere;
+      }
+      LayLabel(page, *label, x, y, c.colour);
+      return LabelBox(*label, x, y);
+    }
+    // A font that cannot be read comes out in the bitmap font at size 1.
+    return DrawBitmapLabel(page, x, y, 1, c.text, c.colour);
+  }
+  return DrawBitmapLabel(page, x, y, c.size, c.text, c.colour);
+}
+
 void ResetTextStyle() {
   T().style = TextStyle{};
   ForgetLabels();

@@ -1,0 +1,76 @@
+// screen_painter_test.cpp -- the painter's rows at every kind of width: its own, twice, three times,
+// and widths that are no multiple of the picture's, each buffer pixel the picture pixel under it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/screen.h"
+#include "support/fixture.h"
+
+namespace {
+
+class Painter : public ::testing::Test {
+ protected:
+  void TearDown() override { kortest::ResetWorld(); }
+};
+
+// Columns of every colour in an order that puts every colour beside many others, and a band across.
+void PaintColumns() {
+  for (int16_t x = 0; x < 640; ++x) {
+    SetFillStyle(SolidFill, static_cast<uint16_t>((x * 7 + x / 16) % 16));
+    Bar(x, 0, x, 349);
+  }
+  SetFillStyle(SolidFill, 15);
+  Bar(0, 170, 639, 180);
+}
+
+TEST_F(Painter, EveryBufferPixelShowsThePicturePixelUnderItsMiddle) {
+  kortest::OpenPlayScreen();
+  ASSERT_TRUE(gfx::Active());
+  PaintColumns();
+  const screen::Image picture = screen::Snapshot(crt::ScreenNow(0));
+  struct Case {
+    const char* name;
+    int w, h;
+    screen::Rect dest;
+  };
+  const Case cases[] = {
+      {"own_width", 640, 480, {0, 0, 640, 480}},
+      {"twice", 1280, 960, {0, 0, 1280, 960}},
+      {"twice_from_an_odd_column", 1283, 700, {1, 3, 1280, 690}},
+      {"three_times", 1920, 400, {0, 0, 1920, 400}},
+      {"one_column_more", 641, 350, {0, 0, 641, 350}},
+      {"odd_width_between", 999, 500, {0, 0, 999, 500}},
+      {"narrower", 333, 250, {5, 0, 321, 250}},
+  };
+  constexpr int kPad = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> buffer(static_cast<size_t>(c.w + kPad) * c.h, 0xDEADBEEF);
+    screen::Painter painter;
+    painter.SetTarget(buffer.data(), (c.w + kPad) * 4, c.w, c.h, c.dest, screen::PaletteXrgb());
+    (void)painter.Paint(crt::ScreenNow(0));
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y) {
+      const uint32_t* row = buffer.data() + static_cast<size_t>(y) * (c.w + kPad);
+      for (int x = 0; x < c.w; ++x) {
+        const int dx = x - c.dest.x, dy = y - c.dest.y;
+        uint32_t want = 0;
+        if (dx >= 0 && dx < c.dest.w && dy >= 0 && dy < c.dest.h) {
+          const int px = (2 * dx + 1) * picture.width / (2 * c.dest.w);
+          const int py = (2 * dy + 1) * picture.height / (2 * c.dest.h);
+          want = picture.rgb[static_cast<size_t>(py) * picture.width + px];
+        }
+        if (row[x] != want && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y;
+      }
+      for (int x = c.w; x < c.w + kPad; ++x) ASSERT_EQ(row[x], 0xDEADBEEFu) << "past the row, at " << y;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
