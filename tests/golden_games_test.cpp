@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "program/run.h"
 #include "platform/headless/headless_host.h"
@@ -57,7 +58,9 @@ void ExpectReviewedTrace(const std::string& name, const char* what) {
   const int wantExit = ExpectedExit(recording);
   ASSERT_GE(wantExit, 0) << name << ".txt lacks its first line \"# expect exit N\"";
 
-  const fs::path trace = fs::path(testing::TempDir()) / ("golden-" + name + ".jsonl");
+  // A name of its own per process: several builds may run their tests at once.
+  const fs::path trace =
+      fs::path(testing::TempDir()) / ("golden-" + std::to_string(getpid()) + "-" + name + ".jsonl");
   kortest::ResetWorld();
   program::Options o;
   o.headless = true;
@@ -68,6 +71,7 @@ void ExpectReviewedTrace(const std::string& name, const char* what) {
   EXPECT_EQ(code, wantExit) << name << ": " << what;
   const std::string want = ReadAll(dir / (name + ".jsonl"));
   const std::string got = ReadAll(trace);
+  fs::remove(trace);
   EXPECT_TRUE(want == got) << name << " (" << what << "): the trace differs at "
                            << FirstDifference(want, got)
                            << "\nIf the change is meant: tools/golden.sh BUILD-DIR rewrites the traces.";
