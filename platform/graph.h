@@ -50,7 +50,10 @@ int Height();
 int PageCount();
 int ActivePage();
 int VisualPage();
-const uint8_t* PagePixels(int page);  // Width() * Height() colour indices 0..15, row by row
+// Width() * Height() colour indices 0..15, row by row, with every call drawn so far; a pointer
+// kept across later drawing may miss calls the frame cache still holds back until the page is
+// asked for again.
+const uint8_t* PagePixels(int page);
 uint8_t GetPixel(int page, int x, int y);  // 0 off the page
 uint16_t CurrentColor();
 uint16_t FillColor();
