@@ -35,7 +35,12 @@ for file in EGAVGA.BGI LITT.CHR TRIP.CHR BOLD.CHR; do
     if [ "$file" = EGAVGA.BGI ]; then
       # No driver to load: the graphics title's first drawing stops the program, exit 1.
       [ "$rc" -eq 1 ] || fail "$case: exit $rc, want 1 ($(cat err.txt))"
-      [ "$(cat err.txt)" = "$message" ] || fail "$case: stderr is not the one line: $(cat err.txt)"
+      # One line of ours names the file that was missing or unusable, then the game's own.
+      case $how in
+        missing|folder) ours='koralimbus: no graphics driver: neither drivers/EGAVGA.BGI nor EGAVGA.BGI can be read' ;;
+        *) ours='koralimbus: drivers/EGAVGA.BGI is not a usable graphics driver' ;;
+      esac
+      [ "$(cat err.txt)" = "$ours"$'\n'"$message" ] || fail "$case: stderr is not the two lines: $(cat err.txt)"
       [ ! -s trace.jsonl ] || fail "$case: frames of play were run"
     else
       # A font that cannot be read: its texts come out in the 8 x 8 font; the game is the same.
