@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     return *code;
   }
 
-  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
+  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death; so is
+  // a file that reaches the size limit (ulimit -f).
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   FindDrivers(argc > 0 ? argv[0] : "koralimbus");
 
   HeadlessHost headless;
