@@ -1,13 +1,59 @@
 // sdl_speaker.cpp -- the PC speaker on SDL audio: a square wave, silent without a device.
 #include "platform/sdl/sdl_speaker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace sdlhost {
 
+namespace {
+
+// The sound systems that SDL tries on its way to one that works (PipeWire, PulseAudio, ALSA ...)
+// each complain on standard error when the machine has none; they are tried with standard error
+// sent to /dev/null, and the speaker says once what it found.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 Speaker::Speaker(bool mute) {
-  if (mute || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (mute) return;
+  std::string why;
+  {
+    QuietStandardError quiet;
+    Open(why);
+  }
+  if (device_ == 0) std::fprintf(stderr, "koralimbus: no sound device (%s); the game plays without sound\n", why.c_str());
+}
+
+void Speaker::Open(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -18,6 +64,7 @@ Speaker::Speaker(bool mute) {
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
+    why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
