@@ -80,9 +80,10 @@ bool OutputFile::Open(const std::string& path, std::string what) {
   } else {
     // Made anew if it is not there (and then removed again if the run is refused), opened as it
     // is if it is: nothing is emptied before the run knows that it is not an input.
+    // (A link to no file is there too: the file it names is made through it, as fopen would.)
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     created_ = fd_ >= 0;
-    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     owned_ = fd_ >= 0;
   }
   struct stat st {};

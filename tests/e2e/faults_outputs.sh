@@ -43,6 +43,12 @@ refused "trace and recording into one file" 'cannot both go to' --replay keys.re
 refused "trace and recording both on standard output" 'cannot both go to standard output' \
   --replay keys.rec --trace - --record /dev/stdout
 
+# --- A link to a file not made yet is written through, as before.
+ln -s made-through-link.jsonl link.jsonl
+timeout 60 "$program" --headless --replay keys.rec --trace link.jsonl > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 1 ] && [ "$(wc -l < made-through-link.jsonl)" -eq 200 ] || complain "trace through a link: exit $rc: $(cat err.txt)"
+
 # --- A file size limit (ulimit -f) is a failed write: exit 6, one line, whole lines only.
 (ulimit -f 20 && exec timeout 60 "$program" --headless --replay keys.rec --trace trace.jsonl) > out.txt 2> err.txt
 rc=$?
