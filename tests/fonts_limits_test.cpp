@@ -33,7 +33,8 @@ TEST(StrokeFontLimits, JustInsideIsTakenJustPastIsABadFont) {
     unsigned strokes;
     uint8_t pen;
     bool taken;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"pen 8", 1, 2, 8, true},
       {"pen 9", 1, 2, 9, false},
       {"256 strokes in a glyph", 1, 256, 0, true},

@@ -31,7 +31,8 @@ TEST(CommandLineValues, RefusedWithOneLineNamingTheOption) {
   struct Case {
     std::vector<const char*> args;
     const char* names;  // what the message must contain
-  } cases[] = {
+  };
+  const Case cases[] = {
       {{"--frames", "18446744073709551616"}, "--frames"},
       {{"--frames", "99999999999999999999999"}, "--frames"},
       {{"--frames", "+5"}, "--frames"},

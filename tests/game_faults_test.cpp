@@ -116,7 +116,8 @@ TEST_F(RunFaults, ARecordingEndedByCtrlBreakReplaysToTheSameEnd) {
   struct Case {
     const char* name;
     const char* replay;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"the key in the break's frame", "0 enter space\n20 ctrl-break a\n"},
       {"the key some frames later", "0 enter space\n20 ctrl-break\n25 a\n"},
       {"an arrow key after the break", "0 enter space\n20 ctrl-break\n22 left\n"},
@@ -178,7 +179,8 @@ TEST_F(RunFaults, OutputsNeverLandOnInputsOrOnEachOther) {
     std::string record;
     fs::path kept;  // must be as it was afterwards
     const char* message;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"the recording by another name", "", (Path(".") / "in.txt").string(), Path("in.txt"), "is the recording to replay"},
       {"the recording through a link", Path("link-to-replay").string(), "", Path("in.txt"), "is the recording to replay"},
       {"the driver", driver.string(), "", driver, "which the game reads"},
@@ -267,7 +269,8 @@ TEST_F(RunFaults, RecordingsThatCannotBeReadAndOnesThatCan) {
     int code;
     const char* message;
     uint64_t frames;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"a read error", "/proc/self/mem", false, exitcode::kUsage,
        "koralimbus: cannot read the recording /proc/self/mem: Input/output error\n", 0},
       {"a byte-order mark", "\xEF\xBB\xBF" "0 enter space\n3 esc\n", true, exitcode::kQuit, "", 3},
@@ -293,7 +296,8 @@ TEST(RecordingErrors, ALongBadTokenIsQuotedCutShort) {
   struct Case {
     std::string line;
     std::string quoted;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"3 " + std::string(500, 'x'), "unknown key \"" + std::string(60, 'x') + "\u2026\""},
       {std::string(200, 'y') + " up", "frame number, not \"" + std::string(60, 'y') + "\u2026\""},
       {"3 " + std::string(60, 'z'), "unknown key \"" + std::string(60, 'z') + "\""},
