@@ -52,17 +52,17 @@ std::optional<FileId> IdOfDescriptor(int fd) {
   return IdOf(st);
 }
 
-void Inputs::AddPath(const std::string& path, std::string name) {
-  if (const auto id = IdOfPath(path)) files_.emplace_back(*id, std::move(name));
+void Inputs::AddPath(const std::string& path, std::string what) {
+  if (const auto id = IdOfPath(path)) files_.push_back({*id, std::move(what), path});
 }
 
-void Inputs::AddDescriptor(int fd, std::string name) {
-  if (const auto id = IdOfDescriptor(fd)) files_.emplace_back(*id, std::move(name));
+void Inputs::AddDescriptor(int fd, std::string what) {
+  if (const auto id = IdOfDescriptor(fd)) files_.push_back({*id, std::move(what), ""});
 }
 
-const std::string* Inputs::Find(const FileId& id) const {
-  for (const auto& [input, name] : files_) {
-    if (input == id && input.shared) return &name;
+const Inputs::Input* Inputs::Find(const FileId& id) const {
+  for (const Input& input : files_) {
+    if (input.id == id && input.id.shared) return &input;
   }
   return nullptr;
 }

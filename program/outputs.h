@@ -24,14 +24,19 @@ std::optional<FileId> IdOfDescriptor(int fd);
 // The files a run reads, by what they are.
 class Inputs {
  public:
-  // `name` says what it is in messages. A path that leads to no file is left out.
-  void AddPath(const std::string& path, std::string name);
-  void AddDescriptor(int fd, std::string name);
-  // The name of the input `id` is, or null.
-  const std::string* Find(const FileId& id) const;
+  struct Input {
+    FileId id;
+    std::string what;  // for messages: "the recording to replay", "a file the game reads"
+    std::string path;  // as it is read ("" for a descriptor)
+  };
+  // A path that leads to no file is left out.
+  void AddPath(const std::string& path, std::string what);
+  void AddDescriptor(int fd, std::string what);
+  // The input `id` is, or null.
+  const Input* Find(const FileId& id) const;
 
  private:
-  std::vector<std::pair<FileId, std::string>> files_;
+  std::vector<Input> files_;
 };
 
 // A file that takes whole lines, or standard output for "-". Opening it empties nothing; Start

@@ -143,9 +143,9 @@ Inputs InputsOf(const Options& options) {
   if (options.replayPath == "-") {
     inputs.AddDescriptor(STDIN_FILENO, "the recording to replay (standard input)");
   } else if (!options.replayPath.empty()) {
-    inputs.AddPath(options.replayPath, "the recording to replay (" + options.replayPath + ")");
+    inputs.AddPath(options.replayPath, "the recording to replay");
   }
-  for (const std::string& file : gfx::FilesSought("drivers\\")) inputs.AddPath(file, file + ", which the game reads");
+  for (const std::string& file : gfx::FilesSought("drivers\\")) inputs.AddPath(file, "a file the game reads");
   return inputs;
 }
 
@@ -170,8 +170,11 @@ std::optional<int> OpenOutputs(Context& c, const Options& options) {
   std::optional<int> refused;
   for (OutputFile* out : outputs) {
     if (refused || !out->Id()) continue;
-    if (const std::string* input = inputs.Find(*out->Id())) {
-      std::fprintf(stderr, "koralimbus: %s is %s; write to another file\n", out->Shown().c_str(), input->c_str());
+    if (const Inputs::Input* input = inputs.Find(*out->Id())) {
+      // The input's own name, where it is another than the output's.
+      const std::string also = input->path.empty() || input->path == out->Shown() ? "" : " (" + input->path + ")";
+      std::fprintf(stderr, "koralimbus: %s is %s%s; write to another file\n", out->Shown().c_str(), input->what.c_str(),
+                   also.c_str());
       refused = exitcode::kUsage;
     }
   }

@@ -183,9 +183,9 @@ TEST_F(RunFaults, OutputsNeverLandOnInputsOrOnEachOther) {
   const Case cases[] = {
       {"the recording by another name", "", (Path(".") / "in.txt").string(), Path("in.txt"), "is the recording to replay"},
       {"the recording through a link", Path("link-to-replay").string(), "", Path("in.txt"), "is the recording to replay"},
-      {"the driver", driver.string(), "", driver, "which the game reads"},
-      {"the driver by its bare name", Path("root/EGAVGA.BGI").string(), "", Path("root/EGAVGA.BGI"), "which the game reads"},
-      {"a font through a link", "", Path("link-to-font").string(), font, "which the game reads"},
+      {"the driver", driver.string(), "", driver, "is a file the game reads"},
+      {"the driver by its bare name", Path("root/EGAVGA.BGI").string(), "", Path("root/EGAVGA.BGI"), "is a file the game reads"},
+      {"a font through a link", "", Path("link-to-font").string(), font, "is a file the game reads"},
       {"the trace and the recording one file", Path("out.txt").string(), (Path(".") / "out.txt").string(),
        Path("out.txt"), "cannot both go to"},
   };

@@ -35,8 +35,8 @@ refused "recording onto standard input" "$replaying" --replay - --record /dev/st
 refused "trace onto standard input's descriptor" "$replaying" --replay - --trace /proc/self/fd/0
 ln -s keys.rec link.rec
 refused "trace onto the recording through a link" "$replaying" --replay keys.rec --trace link.rec
-refused "trace onto the driver" 'EGAVGA.BGI, which the game reads' --replay keys.rec --trace drivers/EGAVGA.BGI
-refused "recording onto a font" 'LITT.CHR, which the game reads' --replay keys.rec --record ./drivers/../drivers/LITT.CHR
+refused "trace onto the driver" '^koralimbus: drivers/EGAVGA.BGI is a file the game reads; write' --replay keys.rec --trace drivers/EGAVGA.BGI
+refused "recording onto a font" 'drivers/../drivers/LITT.CHR is a file the game reads \(drivers/LITT.CHR\)' --replay keys.rec --record ./drivers/../drivers/LITT.CHR
 echo "keep me" > both.txt
 refused "trace and recording into one file" 'cannot both go to' --replay keys.rec --trace both.txt --record ./both.txt
 [ "$(cat both.txt)" = "keep me" ] || complain "trace and recording into one file: the file was emptied"
