@@ -107,22 +107,18 @@ done
 echo "no sound device: ok"
 
 # --- The X server goes away in the middle of a game: a line of ours, exit 1 as for a closed window.
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$number_file" < /dev/null > /dev/null 2>&1 &
-doomed=$!
-for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
-[ -s "$number_file" ] || { kill "$doomed"; fail "the second X server did not start"; }
+# The script's own server, last of all (start_xserver's xserver_pid).
 rm -f trace.jsonl
-DISPLAY=":$(cat "$number_file")" SDL_AUDIODRIVER=dummy "$program" --replay keys.rec --trace trace.jsonl > out.txt 2> err.txt &
+SDL_AUDIODRIVER=dummy "$program" --replay keys.rec --trace trace.jsonl > out.txt 2> err.txt &
 pid=$!
 for _ in $(seq 300); do frames_above 10 && break; running || break; sleep 0.1; done
-kill -9 "$doomed"
-wait "$doomed" 2>/dev/null
+frames_above 10 || fail "X server gone: play did not begin (exit status later; $(cat err.txt))"
+kill -9 "$xserver_pid"
+{ wait "$xserver_pid"; } 2> /dev/null  # (no word of its death from the shell)
 for _ in $(seq 300); do running || break; sleep 0.1; done
 running && { kill "$pid"; fail "the program did not end when its X server went away"; }
 wait "$pid"
 rc=$?
-rm -f "$number_file"
 [ "$rc" -eq 1 ] || fail "X server gone: exit $rc, want 1 ($(cat err.txt))"
 [ "$(cat err.txt)" = "koralimbus: the connection to the display was lost; the game ends" ] ||
   fail "X server gone: stderr: $(cat err.txt)"
