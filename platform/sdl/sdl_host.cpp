@@ -212,8 +212,8 @@ class SdlHost final : public Host {
     while (SDL_PollEvent(&ev) != 0) Handle(ev);
   }
 
-  // With pauseUnfocused the game is held, inside whichever wait it is in, while the window has
-  // not the keyboard: the title says so and the speaker is silent. Events go on being handled (a
+  // With pauseUnfocused the game is held, inside whichever wait it is in, while the window does
+  // not have the keyboard: the title says so and the speaker is silent. Events go on being handled (a
   // close ends the program), a Ctrl+C in the terminal lets the game go on to act on it, and the
   // picture is painted again when the window is uncovered. The time held, returned, is left out
   // of the game's clocks.

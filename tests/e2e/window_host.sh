@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# window_host.sh -- what the window host does around the game: with --pause-unfocused it holds the
-# game while the window has not the keyboard (the title says so) and the game plays and records as
-# if there had been no pause; without a sound device it says so once, quietly otherwise; when the
-# X server goes away in the middle of a game it says so in a line of its own and ends.
+# window_host.sh -- what the window host does around the game: with --pause-unfocused it holds
+# the game while the window does not have the keyboard (the title says so), and the game plays
+# and records as if there had been no pause; without a sound device it says so once, quietly
+# otherwise; when the X server goes away in the middle of a game it says so in a line of its own
+# and ends.
 # Usage: bash window_host.sh <path-to-koralimbus> <source-dir>
 set -u
 source "$(dirname "$0")/lib.bash"
