@@ -43,8 +43,14 @@ EOF
 
 pid=""
 win=""
-# Whether the program still runs: its own process, not one that took its number since.
-running() { [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; }
+# Whether the program still runs: a live child of this shell (from the fork on, before it has
+# become the program), not a process that took its number since.
+running() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
+  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
+}
 # The program's own window, by the process it belongs to: a window found by its title alone may
 # be one of an earlier run that the X server has not taken down yet, whose close reaches nobody.
 own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }

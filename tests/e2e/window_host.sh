@@ -15,7 +15,14 @@ export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 start_xserver || fail "no private X server"
 
 pid=""
-running() { [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; }
+# Whether the program still runs: a live child of this shell (from the fork on, before it has
+# become the program), not a process that took its number since.
+running() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
+  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
+}
 own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(own_window)" ]; }
 frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
