@@ -76,15 +76,21 @@ class LiveHost : public HeadlessHost {
 class RunFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           (std::string("faults-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Of this process alone: the same test run elsewhere on the machine at the same time (another
+    // build, another checkout) must not write into its files.
+    dir_ = fs::path(testing::TempDir()) / (std::string("faults-") + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // A copy of the driver and fonts: some cases aim outputs at them.
     fs::create_directories(Path("root"));
     fs::copy(kortest::SourceDir() + "/drivers", Path("root/drivers"), fs::copy_options::recursive);
   }
-  void TearDown() override { kortest::ResetWorld(); }
+  void TearDown() override {
+    kortest::ResetWorld();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
   fs::path Path(const std::string& name) const { return dir_ / name; }
 
   // A run as `koralimbus` would make it from the folder "root", on `host` (a headless one when
