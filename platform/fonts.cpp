@@ -13,7 +13,10 @@ constexpr uint8_t kVersion = 1;
 constexpr size_t kStrokeSize = 3;
 constexpr int kMaxHeight = 127;
 constexpr int kMaxAdvance = 127;
-constexpr int kMaxPen = 16;
+// Limits that keep the dearest text the game draws well inside a frame, several times what the
+// fonts we ship use (pen 2, 79 strokes in a glyph, 10 KB): a font beyond them is a bad font.
+constexpr int kMaxPen = 8;
+constexpr unsigned kMaxStrokes = 256;
 
 // Bounds-checked little-endian reader: every read past the end fails instead of reading.
 class Reader {
@@ -58,6 +61,7 @@ long long Scaled(long long v, Scale scale) {
 }  // namespace
 
 std::optional<StrokeFont> ParseStrokeFont(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kMaxFileBytes) return std::nullopt;
   Reader in(bytes);
   for (uint8_t want : kMagic) {
     uint8_t got = 0;
@@ -82,7 +86,7 @@ std::optional<StrokeFont> ParseStrokeFont(std::span<const uint8_t> bytes) {
     if (!in.U8(code) || !in.U8(advance) || !in.U16(strokes)) return std::nullopt;
     if (font.glyphs[code] || advance > kMaxAdvance) return std::nullopt;
     // Checked before reserving, so a lying count cannot make us allocate.
-    if (strokes > in.Left() / kStrokeSize) return std::nullopt;
+    if (strokes > kMaxStrokes || strokes > in.Left() / kStrokeSize) return std::nullopt;
     StrokeGlyph glyph;
     glyph.advance = advance;
     glyph.strokes.reserve(strokes);

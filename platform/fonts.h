@@ -1,5 +1,6 @@
 // fonts.h -- glyph data: the built-in 8 x 8 bitmap font and the stroked fonts read from .CHR files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +34,9 @@ struct StrokeFont {
   int16_t pen = 0;     // pen width in design units; 0 draws 1-pixel lines at every size
   std::vector<std::optional<StrokeGlyph>> glyphs;  // 256 entries; empty: the font lacks the byte
 };
+
+// The largest .CHR file there may be (docs/font-format.md gives every limit of the format).
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 // Parses the bytes of a .CHR file; nothing on any fault (never reads out of bounds).
 std::optional<StrokeFont> ParseStrokeFont(std::span<const uint8_t> bytes);

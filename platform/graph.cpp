@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/fonts.h"
 #include "platform/frame_cache.h"
 #include "platform/graph_internal.h"
 #include "platform/raster.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr std::string_view kDriverFile = "EGAVGA.BGI";
+// The stroked fonts' files, as text.cpp loads them.
+constexpr std::string_view kTriplexFile = "TRIP.CHR", kSmallFile = "LITT.CHR", kBoldFile = "BOLD.CHR";
 constexpr std::string_view kDriverMagic = "KORALIMBUS GRAPHICS DRIVER";
 constexpr int kDriverVersion = 1;
 constexpr size_t kMaxDriverBytes = 64 * 1024;
@@ -127,19 +130,49 @@ std::optional<DriverInfo> ParseDriver(const std::vector<uint8_t>& bytes) {
   return info;
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& dosPath) {
-  std::string path = dosPath;
+// No driver or font file may be larger: the size is looked at before anything is read, and no
+// more than this is ever read, however large the file or however fast it grows.
+constexpr size_t kMaxFileBytes = std::max(kMaxDriverBytes, fonts::kMaxFileBytes);
+
+// A DOS path as this system names it: backslashes as folders, relative to the file root.
+std::filesystem::path Resolved(std::string_view dosPath) {
+  std::string path(dosPath);
   for (char& c : path)
     if (c == '\\') c = '/';
   std::filesystem::path full = sys::PathOf(path);
   if (full.is_relative() && !G().root.empty()) full = sys::PathOf(G().root) / full;
+  return full;
+}
+
+// The bytes of a file, nothing when there is no such file. A file too large to be a driver or a
+// font comes back as no bytes: as unusable as an empty one, and not read at all.
+std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& full) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+  const uintmax_t size = std::filesystem::file_size(full, ec);
+  if (ec) return std::nullopt;
+  if (size > kMaxFileBytes) return std::vector<uint8_t>{};
   std::ifstream file(full, std::ios::binary);
   if (!file) return std::nullopt;
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (file.bad()) return std::nullopt;
+  if (static_cast<size_t>(file.gcount()) > kMaxFileBytes) return std::vector<uint8_t>{};  // it grew meanwhile
+  bytes.resize(static_cast<size_t>(file.gcount()));
   return bytes;
+}
+
+// The places a driver or font file is sought, in order: the look-up path + name, then the name.
+std::vector<std::filesystem::path> Candidates(std::string_view pathToDriver, std::string_view name) {
+  return {Resolved(std::string(pathToDriver) + std::string(name)), Resolved(name)};
+}
+
+// The first of those that can be read, and where it was.
+std::optional<std::pair<std::filesystem::path, std::vector<uint8_t>>> FindFile(std::string_view name) {
+  for (const std::filesystem::path& path : Candidates(G().driverPath, name)) {
+    if (auto bytes = ReadFile(path)) return std::pair{path, std::move(*bytes)};
+  }
+  return std::nullopt;
 }
 
 void SelectActive(int page) {
@@ -193,10 +226,15 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view pathTo
   GraphState& g = G();
   if (g.open) CloseGraph();
   g.driverPath = std::string(pathToDriver);
-  auto bytes = gfx_internal::ReadGraphicsFile(kDriverFile);
-  if (!bytes) return;
-  auto info = ParseDriver(*bytes);
-  if (!info) return;
+  // The game goes on as the driver's absence defines (the program says where it looked); a file
+  // that is there but spoilt is named, for it would be found again and again.
+  const auto file = FindFile(kDriverFile);
+  if (!file) return;
+  auto info = ParseDriver(file->second);
+  if (!info) {
+    std::fprintf(stderr, "koralimbus: %s is not a usable graphics driver\n", sys::TextOf(file->first).c_str());
+    return;
+  }
   int16_t driver = graphDriver, mode = graphMode;
   if (driver == Detect) {
     driver = info->detectDriver;
@@ -331,6 +369,14 @@ void SetFileRoot(std::string root) {
   G().root = std::move(root);
 }
 
+std::vector<std::string> FilesSought(std::string_view pathToDriver) {
+  std::vector<std::string> paths;
+  for (std::string_view name : {kDriverFile, kTriplexFile, kSmallFile, kBoldFile}) {
+    for (const std::filesystem::path& path : Candidates(pathToDriver, name)) paths.push_back(sys::TextOf(path));
+  }
+  return paths;
+}
+
 // The file root is where the program was told to look, not state of a run: it stays.
 void Reset() {
   GraphState& g = G();
@@ -385,8 +431,9 @@ void RequireGraphics() {
 }
 
 std::optional<std::vector<uint8_t>> ReadGraphicsFile(std::string_view name) {
-  if (auto bytes = ReadFile(G().driverPath + std::string(name))) return bytes;
-  return ReadFile(std::string(name));
+  auto file = FindFile(name);
+  if (!file) return std::nullopt;
+  return std::move(file->second);
 }
 
 }  // namespace gfx_internal

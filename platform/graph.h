@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct PointType {
   int16_t x;
@@ -62,6 +63,9 @@ uint16_t TextFont();
 uint16_t TextSize();
 // Folder that the driver and font look-ups are relative to ("" is the current directory).
 void SetFileRoot(std::string root);
+// Every path the driver and font files may be read from, given the look-up path InitGraph will
+// get: what the program must never write onto.
+std::vector<std::string> FilesSought(std::string_view pathToDriver);
 // Back to the state at program start: text mode, nothing loaded. For tests and new runs.
 void Reset();
 }  // namespace gfx

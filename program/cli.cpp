@@ -1,8 +1,13 @@
-// cli.cpp -- parsing the command line with CLI11.
+// cli.cpp -- parsing the command line with CLI11, and checking every value it was given.
 #include "program/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/exit.h"
 
@@ -11,24 +16,54 @@ namespace cli {
 namespace {
 
 constexpr const char* kVersion = "koralimbus 1.0.0";
+// The largest window: 16 times the picture, as --scale 16 gives.
+constexpr int kMaxWindowWidth = 640 * 16;
+constexpr int kMaxWindowHeight = 480 * 16;
 
-// "640x480": two positive whole numbers around an x.
+// A whole number written in decimal digits alone (no sign, no spaces, no 0x), within [min, max].
+bool ParseWhole(const std::string& text, uint64_t min, uint64_t max, uint64_t& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+// Milliseconds written as digits with an optional decimal fraction ("10", "2.5"): no sign,
+// exponent, hexadecimal, infinity or NaN can get through.
+bool ParseMillis(const std::string& text, double max, double& out) {
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "0" : text.substr(point + 1);
+  const auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(whole) || !digits(fraction)) return false;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0 && value <= max)) return false;
+  out = value;
+  return true;
+}
+
+// "640x480": two whole numbers around an x, each within the window's limits.
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
-  try {
-    size_t used = 0;
-    const int w = std::stoi(text.substr(0, x), &used);
-    if (used != x) return false;
-    const std::string rest = text.substr(x + 1);
-    const int h = std::stoi(rest, &used);
-    if (used != rest.size() || w <= 0 || h <= 0) return false;
-    width = w;
-    height = h;
-    return true;
-  } catch (const std::exception&) {
+  uint64_t w = 0, h = 0;
+  if (!ParseWhole(text.substr(0, x), 1, kMaxWindowWidth, w) || !ParseWhole(text.substr(x + 1), 1, kMaxWindowHeight, h)) {
     return false;
   }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+// One line naming the option and the value it was refused.
+int Refuse(const char* option, const char* wants, const std::string& value) {
+  std::fprintf(stderr, "koralimbus: %s wants %s, not \"%s\"\n", option, wants, value.c_str());
+  return exitcode::kUsage;
 }
 
 }  // namespace
@@ -41,63 +76,94 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       "Exit codes: 0 the twelfth level won; 1 Esc, a lost level, no graphics driver or the window\n"
       "closed; 2 bad command line or input file; 3 no display (use --headless); 4 the replay had\n"
       "no key left; 5 the --frames limit reached; 6 an output file could not be written;\n"
-      "255 Ctrl-Break.");
+      "101 a console write failed (\"Runtime error 101\"); 255 Ctrl-Break.");
 
-  std::string window;
-  uint64_t frames = 0;
+  // Every value is taken as text and checked below, so that each refusal is one line of ours.
+  std::string window, frames, frameDelay, scale;
+  std::vector<std::string> shots;
   app.add_flag("--headless", out.headless, "No window and no sound; a virtual clock, full speed");
   app.add_flag("--echo-console", out.echoConsole,
                "With --headless: copy the text screen's output to standard output");
-  app.add_option("--record", out.recordPath, "Write the keys and clock readings of this run to FILE")
+  app.add_option("--record", out.recordPath, "Write the keys and clock readings of this run to FILE (- is stdout)")
       ->type_name("FILE");
   app.add_option("--replay", out.replayPath, "Play the keys and clock readings of FILE (- is stdin)")
       ->type_name("FILE");
   app.add_option("--trace", out.tracePath, "Write one JSON line per frame of play to FILE (- is stdout)")
       ->type_name("FILE");
-  auto* framesOption = app.add_option("--frames", frames, "End the run after N frames of play (exit 5)")
-                           ->type_name("N")
-                           ->check(CLI::Validator(
-                               [](std::string& text) -> std::string {
-                                 const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-                                 if (!digits || text.find_first_not_of('0') == std::string::npos) {
-                                   return "expects a whole number of frames, 1 or more, not \"" + text + "\"";
-                                 }
-                                 return std::string();
-                               },
-                               "N >= 1"));
-  app.add_option("--shot", out.shots,
+  app.add_option("--frames", frames, "End the run after N frames of play (exit 5)")->type_name("N");
+  app.add_option("--shot", shots,
                  "Save the picture of these frames of play as PNG (0: graphics title, last+1: "
                  "the screen at the end)")
-      ->type_name("FRAME[,FRAME...]")
-      ->delimiter(',');
+      ->type_name("FRAME[,FRAME...]");
   app.add_option("--shot-dir", out.shotDir, "Folder for pictures (default: current directory)")
       ->type_name("DIR");
-  app.add_option("--frame-delay", out.frameDelayMs, "Per-frame wait in ms (default 10; 0 as fast as possible)")
-      ->type_name("MS")
-      ->check(CLI::Range(0.0, 10000.0));
-  app.add_option("--scale", out.scale, "Window size as a multiple of the picture")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
-  app.add_option("--window", window, "Window size in pixels")->type_name("WxH");
+  app.add_option("--frame-delay", frameDelay, "Per-frame wait in ms, 0 to 10000 (default 10; 0 as fast as possible)")
+      ->type_name("MS");
+  app.add_option("--scale", scale, "Window size as a multiple of the picture, 1 to 16")->type_name("N");
+  app.add_option("--window", window, "Window size in pixels, up to 10240x7680")->type_name("WxH");
   app.add_flag("--fullscreen", out.fullscreen, "Full screen");
   app.add_flag("--mute", out.mute, "No sound");
+  app.add_flag("--pause-unfocused", out.pauseUnfocused,
+               "Pause while the window does not have the keyboard; the game's clock stands still meanwhile");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // --help and --version arrive here too, with exit code 0.
-    const int code = app.exit(e);
-    return code == 0 ? 0 : exitcode::kUsage;
-  }
-  if (*framesOption) out.frameLimit = frames;
-  if (!window.empty() && !ParseWindowSize(window, out.width, out.height)) {
-    std::fprintf(stderr, "koralimbus: --window wants WIDTHxHEIGHT, like 1280x960, not \"%s\"\n",
-                 window.c_str());
+    // --help and --version arrive here too, with exit code 0; they print on standard output.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::fprintf(stderr, "koralimbus: %s (koralimbus --help lists the options)\n", e.what());
     return exitcode::kUsage;
+  }
+
+  for (const auto& [name, path] : {std::pair{"--record", &out.recordPath}, std::pair{"--replay", &out.replayPath},
+                                   std::pair{"--trace", &out.tracePath}, std::pair{"--shot-dir", &out.shotDir}}) {
+    if (app.count(name) > 0 && path->empty()) {
+      std::fprintf(stderr, "koralimbus: %s wants a name, not an empty one\n", name);
+      return exitcode::kUsage;
+    }
+  }
+  if (app.count("--frames") > 0) {
+    uint64_t limit = 0;
+    if (!ParseWhole(frames, 1, std::numeric_limits<uint64_t>::max(), limit)) {
+      return Refuse("--frames", "a whole number of frames, 1 or more (at most 18446744073709551615)", frames);
+    }
+    out.frameLimit = limit;
+  }
+  // Split here rather than by CLI11, which would drop an empty piece ("1,,2") unseen.
+  out.shots.clear();
+  for (const std::string& list : shots) {
+    for (size_t start = 0;;) {
+      const size_t comma = std::min(list.find(',', start), list.size());
+      uint64_t frame = 0;
+      if (!ParseWhole(list.substr(start, comma - start), 0, std::numeric_limits<uint64_t>::max(), frame)) {
+        return Refuse("--shot", "frame numbers, 0 or more, separated by commas", list);
+      }
+      out.shots.push_back(frame);
+      if (comma == list.size()) break;
+      start = comma + 1;
+    }
+  }
+  if (app.count("--frame-delay") > 0 && !ParseMillis(frameDelay, 10000, out.frameDelayMs)) {
+    return Refuse("--frame-delay", "a number of milliseconds from 0 to 10000, like 10 or 2.5", frameDelay);
+  }
+  if (app.count("--scale") > 0) {
+    uint64_t n = 0;
+    if (!ParseWhole(scale, 1, 16, n)) return Refuse("--scale", "a whole number from 1 to 16", scale);
+    out.scale = static_cast<int>(n);
+  }
+  if (app.count("--window") > 0 && !ParseWindowSize(window, out.width, out.height)) {
+    return Refuse("--window", "WIDTHxHEIGHT in pixels, like 1280x960, at most 10240x7680", window);
   }
   if (out.echoConsole && !out.headless) {
     std::fprintf(stderr, "koralimbus: --echo-console works only with --headless\n");
     return exitcode::kUsage;
+  }
+  // The text screen's copy would break the JSON or recording lines on standard output.
+  for (const auto& [option, path] : {std::pair{"--trace", &out.tracePath}, std::pair{"--record", &out.recordPath}}) {
+    if (out.echoConsole && *path == "-") {
+      std::fprintf(stderr, "koralimbus: --echo-console and %s - cannot share standard output\n", option);
+      return exitcode::kUsage;
+    }
   }
   return std::nullopt;
 }

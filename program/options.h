@@ -22,6 +22,7 @@ struct Options {
   int height = 0;
   bool fullscreen = false;
   bool mute = false;
+  bool pauseUnfocused = false;   // --pause-unfocused: the window holds the game while it does not have the keyboard
 };
 
 }  // namespace program

@@ -8,8 +8,10 @@
 namespace program {
 
 std::vector<std::string> StartProcess(int argc, char** argv) {
-  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death.
+  // A closed trace or recording pipe is an unwritable output (exit 6), not a silent death; so is
+  // a file that reaches the size limit (ulimit -f).
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   return std::vector<std::string>(argv, argv + argc);
 }
 

@@ -1,13 +1,15 @@
-// outputs.cpp -- trace and recording files, and pictures of the screen.
+// outputs.cpp -- trace and recording files written line by line, pictures of the screen, and
+// the inputs no output may land on.
 #include "program/outputs.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
+#include "platform/crt.h"
 #include "platform/exit.h"
 #include "platform/png_file.h"
-#include "platform/crt.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 
@@ -20,63 +22,128 @@ std::string InDir(const std::string& dir, const std::string& name) {
 }
 
 // Pictures for files show the blink phase of the start of a period, so the same screen always
-// gives the same file.
+// gives the same file. What was written of a picture that failed is removed: no half files.
 bool SavePicture(const std::string& path, std::string& error) {
-  return WritePng(path, screen::Snapshot(crt::ScreenNow(0)), error);
+  if (WritePng(path, screen::Snapshot(crt::ScreenNow(0)), error)) return true;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(sys::PathOf(path), ec)) std::filesystem::remove(sys::PathOf(path), ec);
+  return false;
 }
 
 }  // namespace
 
-bool OutputFile::Open(const std::string& path, std::string what) {
-  Close();
-  what_ = std::move(what);
-  shownPath_ = path == "-" ? "standard output" : path;
-  if (path == "-") {
-    file_ = stdout;
-    return true;
-  }
-  file_ = sys::OpenFile(path, "wb");  // the same bytes on every system
-  owned_ = file_ != nullptr;
-  if (file_ == nullptr) {
-    std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), path.c_str(),
-                 std::strerror(errno));
-  }
-  return file_ != nullptr;
+void Inputs::AddPath(const std::string& path, std::string what) {
+  if (const auto id = sys::IdOfPath(path)) files_.push_back({*id, std::move(what), path});
 }
 
-void OutputFile::Failed() const {
+void Inputs::AddDescriptor(int fd, std::string what) {
+  sys::FileState state;
+  if (sys::Examine(fd, state) && state.id) files_.push_back({*state.id, std::move(what), ""});
+}
+
+const Inputs::Input* Inputs::Find(const FileId& id) const {
+  for (const Input& input : files_) {
+    if (input.id == id && input.id.shared) return &input;
+  }
+  return nullptr;
+}
+
+OutputFile::~OutputFile() {
+  if (owned_ && fd_ >= 0) sys::Close(fd_);
+}
+
+bool OutputFile::Open(const std::string& path, std::string what) {
+  what_ = std::move(what);
+  path_ = path;
+  shownPath_ = path == "-" ? "standard output" : path;
+  if (path == "-") {
+    fd_ = sys::kStandardOutput;
+  } else {
+    // Made anew if it is not there (and then removed again if the run is refused), opened as it
+    // is if it is: nothing is emptied before the run knows that it is not an input.
+    fd_ = sys::OpenForWriting(path, created_);
+    owned_ = fd_ >= 0;
+  }
+  sys::FileState state;
+  if (fd_ < 0 || !sys::Examine(fd_, state)) {
+    std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), shownPath_.c_str(),
+                 std::strerror(errno));
+    Abandon();
+    return false;
+  }
+  id_ = state.id;
+  rewindable_ = state.regular && !state.appending;
+  return true;
+}
+
+bool OutputFile::Start() {
+  if (!owned_ || !rewindable_ || created_) return true;
+  if (sys::CutAt(fd_, 0)) return true;
   std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), shownPath_.c_str(),
                std::strerror(errno));
+  return false;
+}
+
+void OutputFile::Abandon() {
+  if (owned_ && fd_ >= 0) sys::Close(fd_);
+  if (created_) sys::Remove(path_);
+  fd_ = -1;
+  owned_ = created_ = false;
+}
+
+void OutputFile::Failed(int error) {
+  failed_ = true;
+  std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), shownPath_.c_str(),
+               std::strerror(error));
   throw ProgramExit{exitcode::kOutputFailed};
 }
 
 void OutputFile::WriteLine(const std::string& line) {
-  if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0) Failed();
+  if (failed_) throw ProgramExit{exitcode::kOutputFailed};
+  std::string whole = line;
+  whole += '\n';
+  if (fd_ == sys::kStandardOutput) std::fflush(stdout);  // whatever else went to standard output stays before it
+  const long long start = rewindable_ ? sys::Offset(fd_) : -1;
+  size_t done = 0;
+  while (done < whole.size()) {
+    const long long n = sys::Write(fd_, whole.data() + done, whole.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    const int error = n < 0 ? errno : EIO;
+    // A line goes whole or not at all: what a full disk or a size limit let through is cut off.
+    if (done > 0 && start >= 0) sys::CutAt(fd_, start);
+    Failed(error);
+  }
 }
 
-void OutputFile::Close() {
-  if (owned_) std::fclose(file_);
-  file_ = nullptr;
-  owned_ = false;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(sys::PathOf(a), sys::PathOf(b), ec);
+bool OutputFile::Close() {
+  const bool wasOpen = owned_ && fd_ >= 0;
+  const bool closed = !wasOpen || sys::Close(fd_);
+  const int error = errno;
+  fd_ = -1;
+  owned_ = created_ = false;
+  if (closed || failed_) return closed;
+  failed_ = true;
+  std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), shownPath_.c_str(),
+               std::strerror(error));
+  return false;
 }
 
 bool PrepareShotDir(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(sys::PathOf(dir), ec);
+  std::error_code made;
+  std::filesystem::create_directories(sys::PathOf(dir), made);
   const std::string probe = InDir(dir, ".koralimbus-write-test");
   std::FILE* f = sys::OpenFile(probe, "wb");
   if (f == nullptr) {
-    std::fprintf(stderr, "koralimbus: cannot write pictures to %s: %s\n", dir.c_str(), std::strerror(errno));
+    // When the folder could not be made, that is the reason, not that it is missing now.
+    const std::string reason = made ? made.message() : std::strerror(errno);
+    std::fprintf(stderr, "koralimbus: cannot write pictures to %s: %s\n", dir.c_str(), reason.c_str());
     return false;
   }
   std::fclose(f);
-  std::filesystem::remove(sys::PathOf(probe), ec);
+  std::filesystem::remove(sys::PathOf(probe), made);
   return true;
 }
 
@@ -90,7 +157,7 @@ void SaveFramePicture(const std::string& dir, uint64_t frame) {
   }
 }
 
-void SaveNumberedShot(const std::string& dir) {
+void SaveNumberedShot(const std::string& dir, std::FILE* where) {
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%04d.png", n);
@@ -99,8 +166,8 @@ void SaveNumberedShot(const std::string& dir) {
     if (std::filesystem::exists(sys::PathOf(path), ec)) continue;
     std::string error;
     if (SavePicture(path, error)) {
-      std::printf("koralimbus: saved %s\n", path.c_str());
-      std::fflush(stdout);
+      std::fprintf(where, "koralimbus: saved %s\n", path.c_str());
+      std::fflush(where);
     } else {
       std::fprintf(stderr, "koralimbus: cannot save %s: %s\n", path.c_str(), error.c_str());
     }

@@ -1,47 +1,89 @@
-// outputs.h -- what a run writes: trace and recording lines, and pictures of the screen.
+// outputs.h -- what a run writes (trace and recording lines, pictures of the screen) and what it
+// reads, so that no output is ever opened onto an input.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/system.h"
 
 namespace program {
 
-// A file that takes whole lines, or standard output for "-".
+// What a file is, whatever name or link leads to it (platform/system.h).
+using FileId = sys::FileId;
+
+// The files a run reads, by what they are.
+class Inputs {
+ public:
+  struct Input {
+    FileId id;
+    std::string what;  // for messages: "the recording to replay", "a file the game reads"
+    std::string path;  // as it is read ("" for a descriptor)
+  };
+  // A path that leads to no file is left out.
+  void AddPath(const std::string& path, std::string what);
+  void AddDescriptor(int fd, std::string what);
+  // The input `id` is, or null.
+  const Input* Find(const FileId& id) const;
+
+ private:
+  std::vector<Input> files_;
+};
+
+// A file that takes whole lines, or standard output for "-". Opening it empties nothing; Start
+// does, once the run has made sure that it is no input.
 class OutputFile {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() { Close(); }
+  ~OutputFile();
 
   // `what` names it in messages ("trace", "recording"). False, with one line on standard error,
   // when it cannot be opened.
   bool Open(const std::string& path, std::string what);
-  // Each line goes out whole and at once, so that another program can follow in lock step. A
-  // failure prints one line and ends the program with exitcode::kOutputFailed.
+  // What it is; nothing when the system cannot say.
+  const std::optional<FileId>& Id() const { return id_; }
+  // "standard output" or the path, for messages.
+  const std::string& Shown() const { return shownPath_; }
+  // Empties a file opened by name, for the lines to come. False, with one line, on failure.
+  bool Start();
+  // Closes it unwritten, removing it again if Open made it.
+  void Abandon();
+  // Each line goes out whole and at once, so that another program can follow in lock step; a line
+  // cut short by a full disk or a size limit is taken back out of a file. A failure prints one
+  // line and ends the program with exitcode::kOutputFailed; after it, every write ends the
+  // program at once and silently.
   void WriteLine(const std::string& line);
-  void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  // False, with one line on standard error, when closing reports that the writes failed.
+  bool Close();
+  bool IsOpen() const { return fd_ >= 0; }
 
  private:
-  [[noreturn]] void Failed() const;
-  std::FILE* file_ = nullptr;
-  bool owned_ = false;
+  [[noreturn]] void Failed(int error);
+  int fd_ = -1;
+  bool owned_ = false;    // opened by name: closed here
+  bool created_ = false;  // and made by Open
+  bool rewindable_ = false;  // a plain file written at our own offset: a cut line can be taken back
+  bool failed_ = false;
+  std::optional<FileId> id_;
   std::string what_;
+  std::string path_;
   std::string shownPath_;
 };
-
-// Opening an output for writing empties it: whether it is the same file as an input.
-bool SameFile(const std::string& a, const std::string& b);
 
 // Makes the folder for pictures if need be and checks that it takes files; false, with one line
 // on standard error, when it does not.
 bool PrepareShotDir(const std::string& dir);
-// The picture of what the monitor shows as frame-NNNNNN.png in `dir`; a failure prints one line
-// and ends the program with exitcode::kOutputFailed.
+// The picture of what the monitor shows as frame-NNNNNN.png in `dir`. A failure prints one line,
+// removes what was written of the file and ends the program with exitcode::kOutputFailed.
 void SaveFramePicture(const std::string& dir, uint64_t frame);
-// The same as the next free shot-NNNN.png in `dir`, its name printed; the window's screenshot
-// key. A failure is reported and play goes on.
-void SaveNumberedShot(const std::string& dir);
+// The same as the next free shot-NNNN.png in `dir`, its name printed on `where` (standard output,
+// or standard error when that carries a trace or recording); the window's screenshot key. A
+// failure is reported and play goes on.
+void SaveNumberedShot(const std::string& dir, std::FILE* where = stdout);
 
 }  // namespace program

@@ -32,11 +32,14 @@ void Recorder::Frame(uint64_t frame, const std::optional<crt::TimeOfDay>& time, 
 
 void Recorder::Finish(const End& end) {
   const bool ctrlBreak = end.code == exitcode::kBreak;
-  if (!frameZeroWritten_) WriteFrameZero(end.played, nullptr, ctrlBreak && end.played == 0);
+  const bool inStep = end.played > 0 && end.inKeyboardStep;
+  std::vector<uint8_t> stepKeys = end.stepKeys;
+  if (inStep && ctrlBreak) stepKeys.insert(stepKeys.end(), end.unread.begin(), end.unread.end());
+  if (!frameZeroWritten_) WriteFrameZero(end.played, inStep ? &stepKeys : nullptr, ctrlBreak && end.played == 0);
   if (end.played == 0) return;
-  if (end.inKeyboardStep) {
+  if (inStep) {
     // Ended inside the keyboard step: its line was not written yet.
-    out_.WriteLine(rec::FormatLine(end.played, end.time, end.stepKeys, ctrlBreak));
+    out_.WriteLine(rec::FormatLine(end.played, end.time, stepKeys, ctrlBreak));
     return;
   }
   std::vector<uint8_t> later = laterKeys_;

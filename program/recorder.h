@@ -28,11 +28,14 @@ class Recorder {
     uint64_t played;                  // frames of play
     bool inKeyboardStep;              // ended inside frame `played`'s keyboard step
     std::vector<uint8_t> stepKeys;    // ... having read these
+    std::vector<uint8_t> unread;      // characters left in the keyboard buffer
     std::optional<crt::TimeOfDay> time;  // what frame `played` read
     bool lossScreenLeft;              // Enter left the loss screen
   };
   // What the run left unsaid: the titles' line if play never began, the keyboard step the run
-  // ended in, the Enter that left the loss screen, a Ctrl-Break.
+  // ended in, the Enter that left the loss screen, a Ctrl-Break. A break that struck in a keyboard
+  // step was found by the read of a waiting key: that key goes on the break's line, so that the
+  // replay reads it there too and ends in the same frame.
   void Finish(const End& end);
 
  private:

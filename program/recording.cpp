@@ -1,12 +1,16 @@
 // recording.cpp -- reading and writing the recording format, line by line.
 #include "program/recording.h"
 
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/exit.h"
 #include "platform/keyboard.h"
+#include "platform/system.h"
 
 namespace rec {
 
@@ -71,8 +75,12 @@ std::string Prefixed(std::string_view prefix, int n) {
 }
 
 // A piece of a recording quoted in a message: bytes that a terminal would act on (escape
-// sequences, bells, line ends) are shown as \xNN, so a bad file cannot drive the terminal.
+// sequences, bells, line ends) are shown as \xNN, so a bad file cannot drive the terminal; a
+// long one is cut, so a line of garbage still gives a message of one short line.
+constexpr size_t kQuotedBytes = 60;
 std::string Quoted(std::string_view text) {
+  const bool cut = text.size() > kQuotedBytes;
+  if (cut) text = text.substr(0, kQuotedBytes);
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c >= 0x20 && c < 0x7F) {
@@ -84,6 +92,7 @@ std::string Quoted(std::string_view text) {
       out += kHex[c & 15];
     }
   }
+  if (cut) out += "\u2026";  // the ellipsis
   out += '"';
   return out;
 }
@@ -242,10 +251,40 @@ void Deliver(const Key& k) {
   }
 }
 
+DescriptorBuf::~DescriptorBuf() {
+  if (owned_) sys::Close(fd_);
+}
+
+DescriptorBuf::int_type DescriptorBuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  const long long n = sys::Read(fd_, buffer_, sizeof buffer_);
+  if (n > 0) {
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+  if (n == 0) return traits_type::eof();
+  throw std::system_error(errno, std::generic_category());
+}
+
+Reader::Reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {
+  // A read error in the stream's buffer then reaches NextText instead of looking like the end.
+  in_.exceptions(in_.exceptions() | std::ios::badbit);
+}
+
+bool Reader::NextText(std::string& text) {
+  try {
+    if (!std::getline(in_, text)) return false;
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", name_.c_str(), e.code().message().c_str());
+    throw ProgramExit{exitcode::kUsage};
+  }
+  if (++lineNumber_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return true;
+}
+
 bool Reader::ReadOne() {
   std::string text;
-  while (!end_ && std::getline(in_, text)) {
-    ++lineNumber_;
+  while (!end_ && NextText(text)) {
     std::string error;
     auto line = ParseLine(text, error);
     if (!line && error.empty()) continue;

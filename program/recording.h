@@ -5,6 +5,7 @@
 #include <deque>
 #include <istream>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,32 @@ std::string FormatLine(uint64_t frame, const std::optional<crt::TimeOfDay>& time
 // Queues a key in the keyboard buffer (or raises Ctrl-Break) as the keyboard would.
 void Deliver(const Key& k);
 
+// A recording read straight from a file descriptor (a file, a pipe, standard input). A read
+// error is thrown as std::system_error, where a std::istream over stdio would take it for the
+// end of the file.
+class DescriptorBuf : public std::streambuf {
+ public:
+  DescriptorBuf(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  DescriptorBuf(const DescriptorBuf&) = delete;
+  DescriptorBuf& operator=(const DescriptorBuf&) = delete;
+  ~DescriptorBuf() override;
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  bool owned_;
+  char buffer_[4096];
+};
+
 // Reads a recording only as far as it is asked to, so that it can be a pipe fed frame by frame.
-// A malformed line prints "koralimbus: NAME:LINE: message" and ends the program (kUsage).
+// A malformed line prints "koralimbus: NAME:LINE: message", a read error "koralimbus: cannot
+// read the recording NAME: reason"; either ends the program (kUsage). A UTF-8 byte-order mark
+// before the first line is skipped.
 class Reader {
  public:
-  Reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+  Reader(std::istream& in, std::string name);
 
   // Reads on until a line for `frame` or later is held, or the end.
   void ReadThrough(uint64_t frame);
@@ -61,6 +83,7 @@ class Reader {
 
  private:
   bool ReadOne();
+  bool NextText(std::string& text);
   std::istream& in_;
   std::string name_;
   std::deque<Line> held_;

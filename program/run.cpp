@@ -4,12 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/game.h"
@@ -18,6 +17,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/system.h"
 #include "program/outputs.h"
 #include "program/recorder.h"
@@ -33,10 +33,12 @@ struct Context {
   OutputFile trace;
   OutputFile record;
   Recorder recorder{record};
-  std::ifstream replayFile;
+  std::unique_ptr<rec::DescriptorBuf> replayBuffer;
+  std::unique_ptr<std::istream> replayStream;
   std::unique_ptr<rec::Reader> replay;
   std::set<uint64_t> shots;
   bool shotZeroTaken = false;
+  bool picturesFailed = false;
 
   bool inKeyboardStep = false;
   std::vector<uint8_t> frameKeys;  // what ReadKey returned in this frame's keyboard step
@@ -45,11 +47,20 @@ struct Context {
   uint64_t frameTimeFrame = 0;
 };
 
+// A picture that cannot be saved ends the run; the ones after it are not tried, so the reason
+// is said once.
+void SavePicture(Context& c, uint64_t frame) {
+  if (c.picturesFailed) return;
+  c.picturesFailed = true;
+  SaveFramePicture(c.options->shotDir, frame);
+  c.picturesFailed = false;
+}
+
 // Picture 0 is the graphics title as it waits for its key.
 void MaybeShotZero(Context& c) {
   if (c.shotZeroTaken || game::FramesPlayed() != 0 || !gfx::Active() || c.shots.count(0) == 0) return;
   c.shotZeroTaken = true;
-  SaveFramePicture(c.options->shotDir, 0);
+  SavePicture(c, 0);
 }
 
 // A replay without clock readings reads a clock of its own: 12:00:00.00 plus a hundredth of a
@@ -112,7 +123,7 @@ void OnAfterKeyboard(void* context, uint64_t frame) {
   c.inKeyboardStep = false;
   if (c.trace.IsOpen()) c.trace.WriteLine(trace::FrameLine(frame, c.frameKeys, c.tone));
   if (c.record.IsOpen()) c.recorder.Frame(frame, TimeOf(c, frame), c.frameKeys);
-  if (c.shots.count(frame) != 0) SaveFramePicture(c.options->shotDir, frame);
+  if (c.shots.count(frame) != 0) SavePicture(c, frame);
 }
 
 bool SupplyKeys(Context& c) {
@@ -122,20 +133,88 @@ bool SupplyKeys(Context& c) {
   return c.replay->DeliverNextKeys();
 }
 
-// Opens the files the options name; the exit code to end with at once when one cannot be.
-std::optional<int> OpenFiles(Context& c, const Options& options) {
-  for (const std::string* out : {&options.tracePath, &options.recordPath}) {
-    if (SameFile(*out, options.replayPath)) {
-      std::fprintf(stderr, "koralimbus: %s is the recording to replay; write to another file\n", out->c_str());
-      return exitcode::kUsage;
-    }
+// Outputs must never land on what the run reads: the recording to replay, the driver and the
+// fonts. They are compared by what they are, so no other name or link for a file gets past.
+Inputs InputsOf(const Options& options) {
+  Inputs inputs;
+  if (options.replayPath == "-") {
+    inputs.AddDescriptor(sys::kStandardInput, "the recording to replay (standard input)");
+  } else if (!options.replayPath.empty()) {
+    inputs.AddPath(options.replayPath, "the recording to replay");
   }
+  for (const std::string& file : gfx::FilesSought("drivers\\")) inputs.AddPath(file, "a file the game reads");
+  return inputs;
+}
+
+// Opens the trace and the recording, empty, unless one of them would land on an input or on
+// the other; the exit code to end with at once when that or the opening fails.
+std::optional<int> OpenOutputs(Context& c, const Options& options) {
   if (options.tracePath == "-" && options.recordPath == "-") {
     std::fprintf(stderr, "koralimbus: the trace and the recording cannot both go to standard output\n");
     return exitcode::kUsage;
   }
-  if (!options.tracePath.empty() && !c.trace.Open(options.tracePath, "trace")) return exitcode::kOutputFailed;
-  if (!options.recordPath.empty() && !c.record.Open(options.recordPath, "recording")) return exitcode::kOutputFailed;
+  std::vector<OutputFile*> outputs;
+  for (auto [file, path, what] : {std::tuple{&c.trace, &options.tracePath, "trace"},
+                                  std::tuple{&c.record, &options.recordPath, "recording"}}) {
+    if (path->empty()) continue;
+    if (!file->Open(*path, what)) {
+      for (OutputFile* open : outputs) open->Abandon();
+      return exitcode::kOutputFailed;
+    }
+    outputs.push_back(file);
+  }
+  const Inputs inputs = InputsOf(options);
+  std::optional<int> refused;
+  for (OutputFile* out : outputs) {
+    if (refused || !out->Id()) continue;
+    if (const Inputs::Input* input = inputs.Find(*out->Id())) {
+      // The input's own name, where it is another than the output's.
+      const std::string also = input->path.empty() || input->path == out->Shown() ? "" : " (" + input->path + ")";
+      std::fprintf(stderr, "koralimbus: %s is %s%s; write to another file\n", out->Shown().c_str(), input->what.c_str(),
+                   also.c_str());
+      refused = exitcode::kUsage;
+    }
+  }
+  if (!refused && outputs.size() == 2 && outputs[0]->Id() && outputs[1]->Id() && *outputs[0]->Id() == *outputs[1]->Id() &&
+      outputs[0]->Id()->shared) {
+    std::fprintf(stderr, "koralimbus: the trace and the recording cannot both go to %s\n", outputs[0]->Shown().c_str());
+    refused = exitcode::kUsage;
+  }
+  if (refused) {
+    for (OutputFile* out : outputs) out->Abandon();
+    return refused;
+  }
+  for (OutputFile* out : outputs) {
+    if (!out->Start()) return exitcode::kOutputFailed;
+  }
+  return std::nullopt;
+}
+
+// The recording to replay, read straight from its file descriptor so that a read error is told
+// apart from its end.
+std::optional<int> OpenReplay(Context& c, const Options& options) {
+  const bool standardInput = options.replayPath == "-";
+  const std::string name = standardInput ? "stdin" : options.replayPath;
+  const int fd = standardInput ? sys::kStandardInput : sys::OpenForReading(options.replayPath);
+  sys::FileState state;
+  if (fd < 0 && errno == EISDIR) state.directory = true;
+  if (!state.directory && (fd < 0 || !sys::Examine(fd, state))) {
+    std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", name.c_str(), std::strerror(errno));
+    return exitcode::kUsage;
+  }
+  if (fd >= 0) c.replayBuffer = std::make_unique<rec::DescriptorBuf>(fd, !standardInput);  // closes it
+  if (state.directory) {
+    std::fprintf(stderr, "koralimbus: cannot read the recording %s: it is a folder\n", name.c_str());
+    return exitcode::kUsage;
+  }
+  c.replayStream = std::make_unique<std::istream>(c.replayBuffer.get());
+  c.replay = std::make_unique<rec::Reader>(*c.replayStream, name);
+  return std::nullopt;
+}
+
+// Opens the files the options name; the exit code to end with at once when one cannot be.
+std::optional<int> OpenFiles(Context& c, const Options& options) {
+  if (const auto code = OpenOutputs(c, options)) return code;
   if (c.record.IsOpen()) {
     try {
       c.recorder.Start();
@@ -145,23 +224,14 @@ std::optional<int> OpenFiles(Context& c, const Options& options) {
   }
   if (!c.shots.empty() && !PrepareShotDir(options.shotDir)) return exitcode::kOutputFailed;
   if (options.replayPath.empty()) return std::nullopt;
-  std::istream* in = &std::cin;
-  if (options.replayPath != "-") {
-    std::error_code folderCheck;
-    if (std::filesystem::is_directory(sys::PathOf(options.replayPath), folderCheck)) {
-      std::fprintf(stderr, "koralimbus: cannot read the recording %s: it is a folder\n", options.replayPath.c_str());
-      return exitcode::kUsage;
-    }
-    c.replayFile.open(sys::PathOf(options.replayPath), std::ios::binary);
-    if (!c.replayFile) {
-      std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", options.replayPath.c_str(),
-                   std::strerror(errno));
-      return exitcode::kUsage;
-    }
-    in = &c.replayFile;
-  }
-  c.replay = std::make_unique<rec::Reader>(*in, options.replayPath == "-" ? "stdin" : options.replayPath);
-  return std::nullopt;
+  return OpenReplay(c, options);
+}
+
+// What the keyboard buffer still holds: keys that came but were never read.
+std::vector<uint8_t> UnreadKeys() {
+  std::vector<uint8_t> keys;
+  while (keyboard::HasKey()) keys.push_back(keyboard::TakeKey());
+  return keys;
 }
 
 }  // namespace
@@ -191,17 +261,29 @@ int Run(const Options& options, HeadlessHost* headless) {
   } catch (const ProgramExit& e) {
     code = e.code;
   }
+  // What is written after the game has ended counts as much as what was written during it: an
+  // output that fails there ends the run with its own code, whatever the game's was.
   try {
     const uint64_t played = game::FramesPlayed();
     if (c.record.IsOpen()) {
       const bool lossScreenLeft = code == exitcode::kQuit && !gfx::Active() && static_cast<uint8_t>(game::key) != 27;
-      c.recorder.Finish({code, played, c.inKeyboardStep, c.frameKeys, TimeOf(c, played), lossScreenLeft});
+      const bool breakInStep = code == exitcode::kBreak && c.inKeyboardStep;
+      c.recorder.Finish({code, played, c.inKeyboardStep, c.frameKeys, breakInStep ? UnreadKeys() : std::vector<uint8_t>{},
+                         TimeOf(c, played), lossScreenLeft});
     }
-    // The frame one past the last one played: the screen as the program leaves it.
-    if (c.shots.count(played + 1) != 0 && played > 0) SaveFramePicture(options.shotDir, played + 1);
   } catch (const ProgramExit& e) {
-    if (code == exitcode::kWon) code = e.code;
+    code = e.code;
   }
+  try {
+    // The frame one past the last one played: the screen as the program leaves it.
+    const uint64_t played = game::FramesPlayed();
+    if (c.shots.count(played + 1) != 0 && played > 0) SavePicture(c, played + 1);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  const bool traceClosed = c.trace.Close();
+  const bool recordClosed = c.record.Close();
+  if (!traceClosed || !recordClosed) code = exitcode::kOutputFailed;
 
   game::SetFrameHooks({});
   crt::SetKeyObserver(nullptr, nullptr);

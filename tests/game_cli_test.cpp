@@ -31,7 +31,7 @@ TEST(CommandLine, Defaults) {
 
 TEST(CommandLine, EveryOption) {
   program::Options o;
-  ASSERT_EQ(Parse({"--headless", "--replay", "in.txt", "--record", "out.txt", "--trace", "-",
+  ASSERT_EQ(Parse({"--headless", "--replay", "in.txt", "--record", "out.txt", "--trace", "t.jsonl",
                    "--frames", "300", "--shot", "0,12,300", "--shot", "7", "--shot-dir", "pics",
                    "--frame-delay", "0", "--scale", "3", "--window", "800x600", "--fullscreen",
                    "--mute", "--echo-console"},
@@ -40,7 +40,7 @@ TEST(CommandLine, EveryOption) {
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.replayPath, "in.txt");
   EXPECT_EQ(o.recordPath, "out.txt");
-  EXPECT_EQ(o.tracePath, "-");
+  EXPECT_EQ(o.tracePath, "t.jsonl");
   EXPECT_EQ(o.frameLimit, 300u);
   EXPECT_EQ(o.shots, (std::vector<uint64_t>{0, 12, 300, 7}));
   EXPECT_EQ(o.shotDir, "pics");

@@ -1,5 +1,6 @@
 // game_session_test.cpp -- whole runs in-process: replays, recordings, traces, pictures, exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -63,12 +64,18 @@ class TypingHost : public HeadlessHost {
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           (std::string("spine-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Of this process alone: the same test run elsewhere on the machine at the same time (another
+    // build, another checkout) must not write into its files.
+    dir_ = fs::path(testing::TempDir()) / (std::string("spine-") + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { kortest::ResetWorld(); }
+  void TearDown() override {
+    kortest::ResetWorld();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
   fs::path Path(const std::string& name) const { return dir_ / name; }
 
   // A headless run as `koralimbus --headless` would make it.

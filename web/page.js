@@ -1,4 +1,5 @@
-// page.js -- the page's half of the web host: canvas, key events, speaker, focus hint, the end of a run.
+// page.js -- the page's half of the web host: canvas, key events, speaker, focus hint, the pause
+// while away, the end of a run.
 'use strict';
 
 (function () {
@@ -56,7 +57,7 @@
     if (audio.hz > 0) audio.osc.frequency.setValueAtTime(audio.hz, t);
     // A hidden tab runs its timers about once a second, which would stretch a frame's short
     // beep into a long one: stay silent while hidden.
-    audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted && !document.hidden ? kVolume : 0, t);
+    audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted && !document.hidden && !paused() ? kVolume : 0, t);
   }
   document.addEventListener('visibilitychange', applyTone);
   const tones = [];  // every tone the game asked for, newest last (a few hundred kept)
@@ -98,7 +99,34 @@
   function showHint() { hint.hidden = document.activeElement === canvas || !ended.hidden; }
   canvas.addEventListener('focus', showHint);
   canvas.addEventListener('blur', showHint);
-  canvas.addEventListener('pointerdown', () => { startAudio(); canvas.focus(); });
+  canvas.addEventListener('pointerdown', () => { startAudio(); canvas.focus(); setAway(false); });
+
+  // Away from the page (another tab or window has the focus, or the page is hidden) the game is
+  // held, so that no level is lost unseen: the host asks koralimbusPaused in every wait and leaves
+  // the time away out of the game's clocks. The note is the page's own, never drawn on the canvas.
+  // On by default; the button switches it.
+  const pausedNote = document.getElementById('paused');
+  const pauseButton = document.getElementById('pause');
+  const pause = { enabled: true, away: false };
+  function paused() { return running && pause.enabled && pause.away; }
+  function showPause() {
+    pausedNote.hidden = !paused();
+    applyTone();
+  }
+  function setAway(away) {
+    pause.away = away;
+    showPause();
+  }
+  window.addEventListener('blur', () => setAway(true));
+  window.addEventListener('focus', () => setAway(false));
+  document.addEventListener('visibilitychange', () => { if (document.hidden) setAway(true); });
+  pauseButton.addEventListener('click', () => {
+    pause.enabled = !pause.enabled;
+    pauseButton.textContent = pause.enabled ? 'Pause when away: on' : 'Pause when away: off';
+    pauseButton.setAttribute('aria-pressed', String(pause.enabled));
+    showPause();
+    canvas.focus();
+  });
 
   let running = false;
   window.addEventListener('keydown', (e) => {
@@ -115,6 +143,7 @@
 
   function programEnded(code, message) {
     running = false;
+    showPause();
     tone(0);
     const how = code === 0 ? 'You won all twelve levels!' : 'The game has ended.';
     endedText.textContent = how + ' (exit code ' + code + ')' + (message ? ': ' + message : '');
@@ -133,6 +162,7 @@
     onRuntimeInitialized: () => { running = true; status.textContent = 'Running'; },
     onAbort: (what) => {
       running = false;
+      showPause();
       tone(0);
       endedText.textContent = 'The game stopped: ' + what;
       ended.hidden = false;
@@ -143,8 +173,9 @@
     koralimbusPresent: present,
     koralimbusTone: tone,
     koralimbusEnded: programEnded,
+    koralimbusPaused: paused,
   };
-  // For the page's test: the key table and what the speaker was asked to do.
-  window.koralimbusPage = { keyCodes: keyCodes, tones: tones, audio: audio };
+  // For the page's test: the key table, what the speaker was asked to do, the pause.
+  window.koralimbusPage = { keyCodes: keyCodes, tones: tones, audio: audio, pause: pause };
   showHint();
 })();

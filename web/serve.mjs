@@ -1,7 +1,7 @@
 // serve.mjs -- a tiny static server for the built page, on 127.0.0.1 only.
 // Usage: node web/serve.mjs [folder, default build/web] [port, default 8000]
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, realpath } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -11,22 +11,46 @@ const TYPES = {
   '.wasm': 'application/wasm', '.json': 'application/json', '.data': 'application/octet-stream',
 };
 
-// Resolves with the listening server; port 0 picks a free one (server.address().port).
-export function serve(folder, port = 0) {
-  const root = resolve(folder);
+// The file a request names inside `root`, or a status to answer instead: 400 for a path that is
+// no path (bad percent-encoding, a NUL byte), 403 for one that leads outside the folder, by name
+// or through a link.
+async function fileFor(root, url) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+  } catch {
+    return { status: 400 };
+  }
+  if (path.includes('\0')) return { status: 400 };
+  const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
+  if (file !== root && !file.startsWith(root + sep)) return { status: 403 };
+  let real;
+  try {
+    real = await realpath(file);
+  } catch {
+    return { status: 404 };
+  }
+  if (real !== root && !real.startsWith(root + sep)) return { status: 403 };
+  return { file: real };
+}
+
+// Resolves with the listening server; port 0 picks a free one (server.address().port). One
+// request's trouble is answered on that request and never stops the server.
+export async function serve(folder, port = 0) {
+  const root = await realpath(resolve(folder));
   const server = createServer(async (req, res) => {
-    const path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (file !== root && !file.startsWith(root + sep)) {
-      res.writeHead(403).end('forbidden');
-      return;
-    }
     try {
-      const body = await readFile(file);
-      res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+      const found = await fileFor(root, req.url);
+      if (found.status === 400) return void res.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request');
+      if (found.status === 403) return void res.writeHead(403, { 'Content-Type': 'text/plain' }).end('forbidden');
+      if (found.status === 404) return void res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+      const body = await readFile(found.file);
+      res.writeHead(200, { 'Content-Type': TYPES[extname(found.file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
       res.end(body);
     } catch {
-      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found: ' + path);
+      // A folder asked for without its slash, a file that went away: not served.
+      if (!res.headersSent) res.writeHead(404, { 'Content-Type': 'text/plain' });
+      res.end('not found');
     }
   });
   return new Promise((ok, fail) => {

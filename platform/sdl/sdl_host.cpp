@@ -23,6 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kTitle = "Koralimbus 2";
+constexpr const char* kPausedTitle = "Koralimbus 2 (paused)";
+
 class SdlHost final : public Host {
  public:
   SdlHost(const SdlOptions& options, std::string& error) : options_(options) {
@@ -43,6 +46,7 @@ class SdlHost final : public Host {
       error = "no display to open a window on";
       return;
     }
+    if (driver && std::strcmp(driver, "x11") == 0) sdlhost::WatchDisplayConnection();
     int w = 640 * 2, h = 480 * 2;
     if (options.width > 0 && options.height > 0) {
       w = options.width;
@@ -62,7 +66,7 @@ class SdlHost final : public Host {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Koralimbus 2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
       error = SDL_GetError();
       return;
@@ -99,7 +103,8 @@ class SdlHost final : public Host {
   void Present(const screen::Screen& s) override { screen_ = &s; }
 
   void Sleep(uint64_t micros) override {
-    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
+    HoldWhileUnfocused();
+    Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
     Show(false);
     SDL_Event ev;
     for (;;) {
@@ -120,12 +125,15 @@ class SdlHost final : public Host {
       } else {
         std::this_thread::yield();  // events of these last moments are gathered below
       }
+      // Held in the middle of the wait: what was left of it is waited after.
+      deadline += HoldWhileUnfocused();
     }
     Drain();
     lastWait_ = Clock::now();
   }
 
   void WaitForKey() override {
+    HoldWhileUnfocused();
     Show(false);
     SDL_Event ev;
     // Short enough to show blinking text and cursor on time.
@@ -136,17 +144,28 @@ class SdlHost final : public Host {
 
   void Poll() override {
     Drain();
+    HoldWhileUnfocused();
     // A program that only polls still gets its picture shown; one that also waits gets it shown
     // inside its waits, where the time it takes counts towards the wait.
     if (Clock::now() - lastWait_ > kWaitsShowPictures) Show(false);
   }
 
+  // The game's clocks leave out the time it was held, so a pause changes nothing it reads.
   uint64_t Micros() override {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_ - held_).count());
   }
 
-  void Tone(unsigned hz) override { speaker_->Tone(hz); }
+  crt::TimeOfDay TimeOfDayNow() override {
+    const auto held = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(held_).count() / 10);
+    return crt::TimeOfDayAt(crt::HundredthsOf(crt::WallClockNow()) + crt::kHundredthsPerDay -
+                            held % crt::kHundredthsPerDay);
+  }
+
+  void Tone(unsigned hz) override {
+    tone_ = hz;
+    speaker_->Tone(hz);
+  }
 
   bool ReadPixels(const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
     Present(s);
@@ -175,6 +194,29 @@ class SdlHost final : public Host {
     while (SDL_PollEvent(&ev) != 0) Handle(ev);
   }
 
+  // With pauseUnfocused the game is held, inside whichever wait it is in, while the window does
+  // not have the keyboard: the title says so and the speaker is silent. Events go on being handled (a
+  // close ends the program), a Ctrl+C in the terminal lets the game go on to act on it, and the
+  // picture is painted again when the window is uncovered. The time held, returned, is left out
+  // of the game's clocks.
+  Clock::duration HoldWhileUnfocused() {
+    if (!unfocused_ || !options_.pauseUnfocused || keyboard::BreakPending()) return {};
+    const Clock::time_point start = Clock::now();
+    SDL_SetWindowTitle(window_, kPausedTitle);
+    speaker_->Tone(0);
+    while (unfocused_ && !keyboard::BreakPending()) {
+      SDL_Event ev;
+      if (SDL_WaitEventTimeout(&ev, 100) != 0) Handle(ev);
+      Drain();
+      Show(true);
+    }
+    SDL_SetWindowTitle(window_, kTitle);
+    speaker_->Tone(tone_);
+    const Clock::duration held = Clock::now() - start;
+    held_ += held;
+    return held;
+  }
+
   void Handle(const SDL_Event& ev) {
     switch (ev.type) {
       case SDL_QUIT:
@@ -182,6 +224,8 @@ class SdlHost final : public Host {
         throw ProgramExit{exitcode::kQuit};
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{exitcode::kQuit};
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) unfocused_ = true;
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) unfocused_ = false;
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             ev.window.event == SDL_WINDOWEVENT_RESIZED) {
           painter_.Forget();
@@ -294,6 +338,9 @@ class SdlHost final : public Host {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<sdlhost::Speaker> speaker_;
   Clock::time_point start_;
+  Clock::duration held_{};   // how long the game was held while unfocused, in all
+  bool unfocused_ = false;   // the window lost the keyboard and has not got it back
+  unsigned tone_ = 0;        // what the speaker sounds when not held
   Clock::time_point lastPresent_{};
   Clock::time_point lastWait_{};  // when the last Sleep or WaitForKey returned
   Clock::duration gap_ = std::chrono::microseconds(1'000'000 / 60);  // one refresh of the monitor

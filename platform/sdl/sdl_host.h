@@ -13,6 +13,7 @@ struct SdlOptions {
   int width = 0, height = 0;   // window size in pixels, instead of scale
   bool fullscreen = false;
   bool mute = false;
+  bool pauseUnfocused = false;  // hold the game while the window does not have the keyboard
   std::function<void()> onScreenshot;  // Print Screen or F12 was pressed
 };
 

@@ -3,11 +3,31 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+
+#include "platform/sdl/sdl_system.h"
 
 namespace sdlhost {
 
 Speaker::Speaker(bool mute) {
-  if (mute || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (mute) return;
+  std::string why;
+  {
+    // The sound systems that SDL tries on its way to one that works (PipeWire, PulseAudio,
+    // ALSA ...) each complain on standard error when the machine has none: they are tried
+    // quietly, and the speaker says once what it found.
+    const int saved = HushStandardError();
+    Open(why);
+    RestoreStandardError(saved);
+  }
+  if (device_ == 0) std::fprintf(stderr, "koralimbus: no sound device (%s); the game plays without sound\n", why.c_str());
+}
+
+void Speaker::Open(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -18,6 +38,7 @@ Speaker::Speaker(bool mute) {
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
+    why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/sdl/square_wave.h"
 
@@ -11,7 +12,8 @@ namespace sdlhost {
 
 class Speaker {
  public:
-  explicit Speaker(bool mute);  // muted, or no audio device: silent, and no error
+  // Muted: silent. No audio device: silent, and one line on standard error says so.
+  explicit Speaker(bool mute);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
@@ -24,6 +26,7 @@ class Speaker {
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int len);
   static uint64_t Now();
+  void Open(std::string& why);  // device_ stays 0 on failure, with SDL's reason in `why`
 
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<SquareWave> wave_;

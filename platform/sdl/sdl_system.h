@@ -7,4 +7,13 @@ namespace sdlhost {
 // Called once SDL's video is up.
 void WatchSystemKeys();
 
+// Called once the window is open on an X server: the server going away ends the game with a
+// line of ours (and a closed window's exit code), not the X library's own last words.
+void WatchDisplayConnection();
+
+// Standard error sent nowhere for a while, and back: the descriptor to give back (-1: nothing was
+// done).
+int HushStandardError();
+void RestoreStandardError(int saved);
+
 }  // namespace sdlhost

@@ -20,4 +20,9 @@ void SDLCALL OnMessage(void*, void*, unsigned int message, Uint64 wParam, Sint64
 
 void WatchSystemKeys() { SDL_SetWindowsMessageHook(OnMessage, nullptr); }
 
+// Windows' sound systems keep quiet, and its window system has no server to lose.
+void WatchDisplayConnection() {}
+int HushStandardError() { return -1; }
+void RestoreStandardError(int) {}
+
 }  // namespace sdlhost

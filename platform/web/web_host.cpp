@@ -18,6 +18,9 @@ EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height), {
 EM_JS(void, WebTone, (unsigned hz), {
   if (Module.koralimbusTone) Module.koralimbusTone(hz);
 });
+EM_JS(int, WebPaused, (), {
+  return Module.koralimbusPaused && Module.koralimbusPaused() ? 1 : 0;
+});
 
 namespace {
 
@@ -111,23 +114,43 @@ void WebHost::Yield(unsigned ms) {
   lastYield_ = Micros();
 }
 
+// A Ctrl-Break already given lets the game go on to act on it.
+void WebHost::HoldWhilePaused() {
+  if (!WebPaused()) return;
+  Show();
+  const uint64_t start = Now();
+  while (WebPaused() && !keyboard::BreakPending()) emscripten_sleep(100);
+  held_ += Now() - start;
+  lastYield_ = Micros();
+}
+
 void WebHost::Sleep(uint64_t micros) {
+  HoldWhilePaused();
   Show();
   Yield(static_cast<unsigned>((micros + 500) / 1000));
 }
 
 void WebHost::WaitForKey() {
+  HoldWhilePaused();
   Show();
   Yield(10);
 }
 
 void WebHost::Poll() {
   if (Micros() - lastYield_ > kMaxBusyMicros) {
+    HoldWhilePaused();
     Show();
     Yield(0);
   }
 }
 
-uint64_t WebHost::Micros() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
+uint64_t WebHost::Now() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
+
+uint64_t WebHost::Micros() { return Now() - held_; }
+
+crt::TimeOfDay WebHost::TimeOfDayNow() {
+  const uint64_t held = held_ / 10000 % crt::kHundredthsPerDay;
+  return crt::TimeOfDayAt(crt::HundredthsOf(crt::WallClockNow()) + crt::kHundredthsPerDay - held);
+}
 
 void WebHost::Tone(unsigned hz) { WebTone(hz); }

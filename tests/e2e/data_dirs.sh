@@ -49,7 +49,10 @@ rm -rf prefix/share && put sys/koralimbus/drivers && put elsewhere/drivers
 play elsewhere XDG_DATA_DIRS="$work/sys"
 rc=$?
 [ "$rc" -eq 1 ] || fail "spoilt driver in the current directory: exit $rc, want 1"
-[ "$(cat err.txt)" = "$message" ] || fail "spoilt driver: stderr is not the game's line alone: $(cat err.txt)"
+# The driver found is named, then the game's own line; no places are listed, one was found.
+[[ "$(head -n 1 err.txt)" == koralimbus:\ */elsewhere/drivers/EGAVGA.BGI\ is\ not\ a\ usable\ graphics\ driver ]] &&
+  [ "$(tail -n +2 err.txt)" = "$message" ] ||
+  fail "spoilt driver: stderr is not the driver named and the game's line: $(cat err.txt)"
 
 # None anywhere: the game's own line, then the places in the order they were tried.
 rm -rf elsewhere/drivers sys

@@ -40,13 +40,16 @@ for file in EGAVGA.BGI LITT.CHR TRIP.CHR BOLD.CHR; do
     if [ "$file" = EGAVGA.BGI ]; then
       # No driver to load: the graphics title's first drawing stops the program, exit 1.
       [ "$rc" -eq 1 ] || fail "$case: exit $rc, want 1 ($(cat err.txt))"
-      # A file of that name is the driver found, however spoilt: the game's line alone. With none,
-      # one more line names the places looked in, this folder's drivers/ first.
-      want=$message
-      case $how in missing|folder)
-        want="$message
+      # A spoilt file of that name is the driver found: one line of ours names it, then the game's
+      # own. With none, the game's line, then one more naming the places looked in, this
+      # folder's drivers/ first.
+      case $how in
+        missing|folder)
+          want="$message
 koralimbus: no graphics driver EGAVGA.BGI in any of the places looked in: $real/run/drivers, \
 $real/lone/drivers, $real/share/koralimbus/drivers, $work/none/koralimbus/drivers" ;;
+        *) want="koralimbus: $real/run/drivers/EGAVGA.BGI is not a usable graphics driver
+$message" ;;
       esac
       [ "$(cat err.txt)" = "$want" ] || fail "$case: stderr is not what it should be: $(cat err.txt)"
       [ ! -s trace.jsonl ] || fail "$case: frames of play were run"

@@ -86,7 +86,11 @@ check record-disk-full 6 "$cannot recording to /dev/full: " '0 enter space\n' --
 check shots-no-place 6 '^koralimbus: cannot write pictures to /proc/nope: ' '0 enter space\n' --shot 5 --shot-dir /proc/nope
 : > a-file
 check shots-into-a-file 6 '^koralimbus: cannot write pictures to a-file' '0 enter space\n' --shot 5 --shot-dir a-file
-check trace-and-record-both-stdout 2 'cannot both go to standard output' '0 enter space\n' --trace - --record -
+printf '0 enter space\n' > keys.rec
+timeout 60 "$program" --headless --replay keys.rec --trace - --record - > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 2 ] && [ "$(cat err.txt)" = "koralimbus: the trace and the recording cannot both go to standard output" ] ||
+  { echo "FAIL trace-and-record-both-stdout: exit $rc: $(cat err.txt)" >&2; failures=$((failures + 1)); }
 # A trace read by a program that stops reading: the closed pipe is an unwritable output.
 printf '0 enter space\n' > keys.rec
 timeout 60 "$program" --headless --replay keys.rec --trace - 2> err.txt | head -c 100 > /dev/null

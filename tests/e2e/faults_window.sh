@@ -36,11 +36,24 @@ ev = ClientMessage(type=33, window=int(sys.argv[1]), format=32)  # 33: ClientMes
 ev.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
 ev.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
 x.XSendEvent(d, ev.window, 0, 0, ctypes.byref(ev))
-x.XFlush(d)
+# A round trip: a window that is not there is reported (Xlib prints the error, exit 1).
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XSync(d, 0)
 EOF
 
 pid=""
 win=""
+# Whether the program still runs: a live child of this shell (from the fork on, before it has
+# become the program), not a process that took its number since.
+running() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
+  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
+}
+# The program's own window, by the process it belongs to: a window found by its title alone may
+# be one of an earlier run that the X server has not taken down yet, whose close reaches nobody.
+own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
 # start ARGS...: the program in a window, its window found and given the keyboard.
 start() {
   rm -f trace.jsonl
@@ -48,13 +61,25 @@ start() {
   pid=$!
   win=""
   for _ in $(seq 300); do  # up to 30 s on a loaded machine
-    win=$(xdotool search --name '^Koralimbus' 2>/dev/null | head -n1)
+    win=$(own_window)
     [ -n "$win" ] && break
+    running || break
     sleep 0.1
   done
   [ -n "$win" ] || fail "no window appeared ($(cat err.txt))"
   sleep 0.3
   xdotool windowfocus --sync "$win" 2>/dev/null || true
+}
+# What the program and the display were doing, for a failure that should not happen.
+explain() {
+  echo "pid $pid, window $win on $DISPLAY; windows named Koralimbus:" >&2
+  for w in $(xdotool search --name '^Koralimbus' 2>/dev/null); do
+    echo "  $w of process $(xdotool getwindowpid "$w" 2>&1)" >&2
+  done
+  for t in /proc/"$pid"/task/*; do
+    [ -e "$t" ] && echo "  thread $(cat "$t/comm") waits in $(cat "$t/wchan")" >&2
+  done
+  echo "stderr: $(cat err.txt)" >&2
 }
 frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
 # The screens: each leaves the program waiting there (or playing).
@@ -79,11 +104,13 @@ to_loss_screen() {
   done
   [ "$now" -gt 0 ] && [ "$now" -eq "$last" ] || fail "the loss screen was not reached"
 }
-# finish WANT NAME: the program must end with WANT within 10 s, leaving no window behind.
+# finish WANT NAME: the program must end with WANT within 30 s (a loaded machine), and its window
+# be taken down by the X server soon after.
 finish() {
   local want=$1 name=$2 rc
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
+  for _ in $(seq 300); do running || break; sleep 0.1; done
+  if running; then
+    explain
     kill "$pid"
     wait "$pid"
     fail "$name: the program did not end"
@@ -92,6 +119,7 @@ finish() {
   rc=$?
   [ "$rc" -eq "$want" ] || fail "$name: exit $rc, want $want ($(cat err.txt))"
   [ ! -s err.txt ] || fail "$name: unexpected messages: $(cat err.txt)"
+  for _ in $(seq 100); do xdotool getwindowname "$win" > /dev/null 2>&1 || break; sleep 0.1; done
   [ -z "$(xdotool search --name '^Koralimbus' 2>/dev/null)" ] || fail "$name: a window was left"
   xdotool getdisplaygeometry > /dev/null || fail "$name: the display is gone"
 }

@@ -25,7 +25,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 need em++ chromium node npm
 
-if [ ! -f "$src/web/node_modules/playwright-core/package.json" ]; then
+# The pinned playwright-core (web/README.md says why): installed anew when another is there.
+pinned=$(node -p "require('$src/web/package.json').devDependencies['playwright-core']")
+installed=$(node -p "try { require('$src/web/node_modules/playwright-core/package.json').version } catch { '' }")
+if [ "$installed" != "$pinned" ]; then
   (cd "$src/web" && npm ci --no-audit --no-fund --loglevel=error) || { echo "FAIL: npm ci in web/" >&2; exit 1; }
 fi
 

@@ -97,17 +97,21 @@ def encode(height, pen, font):
     out = bytearray(MAGIC)
     if not 1 <= height <= 127:
         sys.exit(f"a cell {height} units high does not fit the format")
-    if not 0 <= pen <= min(16, height):
+    if not 0 <= pen <= min(8, height):
         sys.exit(f"a pen {pen} units wide does not fit the format")
     out += struct.pack("<BBBH", VERSION, height, pen, len(font))
     for code in sorted(font):
         advance, strokes = font[code]
+        if len(strokes) > 256:
+            sys.exit(f"glyph 0x{code:02X} has {len(strokes)} strokes, more than the format's 256")
         out += struct.pack("<BBH", code, advance, len(strokes))
         for draw, x, y in strokes:
             # The game's loader refuses anything outside these bounds (docs/font-format.md).
             if not (-height <= x <= advance + height and 0 <= y <= height and advance <= 127):
                 sys.exit(f"glyph 0x{code:02X} does not fit the format at this scale")
             out += struct.pack("<Bbb", 1 if draw else 0, x, y)
+    if len(out) > 64 * 1024:
+        sys.exit(f"the font takes {len(out)} bytes, more than the format's 64 KiB")
     return bytes(out)
 
 

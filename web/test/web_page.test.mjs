@@ -1,5 +1,5 @@
 // web_page.test.mjs -- plays the built page in headless Chromium: keys, titles, colours, steering,
-// sound, Esc and the end of the run, play again, and the page opened from disk.
+// sound, the pause while away, Esc and the end of the run, play again, and the page opened from disk.
 // Usage: node web/test/web_page.test.mjs <folder with the built page>
 import { chromium } from 'playwright-core';
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
@@ -196,6 +196,33 @@ try {
   check('arrows and Space never reach the browser (no scrolling)',
     seen.length === 3 && seen.every(([, prevented]) => prevented), JSON.stringify(seen));
   check('the speaker was started by the first key', await page.evaluate(() => window.koralimbusPage.audio.ctx !== null));
+
+  // Away from the page the game is held, and the page says so with a note of its own: the canvas
+  // stands still meanwhile, and play goes on when the page has the focus again.
+  const pictureNow = () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let h = 0;
+    for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + (d[i + 1] << 8) + (d[i + 2] << 16)) >>> 0;
+    return h;
+  });
+  const pause = (what) => page.evaluate((w) => window.dispatchEvent(new Event(w)), what);
+  await pause('blur');
+  check('leaving the page pauses the game and says so', await page.isVisible('#paused'));
+  await new Promise((r) => setTimeout(r, 300));
+  const held = await pictureNow();
+  await new Promise((r) => setTimeout(r, 1000));
+  check('while paused the picture stands still', (await pictureNow()) === held);
+  await pause('focus');
+  check('coming back hides the note', !(await page.isVisible('#paused')));
+  const goesOn = await waitFor('play to go on', async () => (await pictureNow()) !== held, 3000).catch(() => false);
+  check('coming back lets play go on', goesOn);
+  await page.click('#pause');
+  await pause('blur');
+  const moving = await waitFor('play going on away', async () => (await pictureNow()) !== held, 3000).catch(() => false);
+  check('with the pause switched off play goes on away from the page', moving && !(await page.isVisible('#paused')));
+  await page.click('#pause');
+  await pause('focus');
   await page.click('#mute');
   check('the mute control mutes and gives the keys back to the canvas', await page.evaluate(() =>
     window.koralimbusPage.audio.muted && document.getElementById('mute').textContent === 'Sound: off' &&

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# window_host.sh -- what the window host does around the game: with --pause-unfocused it holds
+# the game while the window does not have the keyboard (the title says so), and the game plays
+# and records as if there had been no pause; without a sound device it says so once, quietly
+# otherwise; when the X server goes away in the middle of a game it says so in a line of its own
+# and ends.
+# Usage: bash window_host.sh <path-to-koralimbus> <source-dir>
+set -u
+source "$(dirname "$0")/lib.bash"
+need Xvfb xdotool python3
+cd "$work"
+copy_drivers
+# As in faults_window.sh: the libraries behind a window leave blocks that are not ours.
+export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+start_xserver || fail "no private X server"
+
+pid=""
+# Whether the program still runs: a live child of this shell (from the fork on, before it has
+# become the program), not a process that took its number since.
+running() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
+  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
+}
+own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
+has_window() { [ -n "$(own_window)" ]; }
+frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
+# wait_for WHAT COMMAND...: up to 30 s (a loaded machine) for the command to succeed.
+wait_for() {
+  local what=$1 _
+  shift
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+title_is() { [ "$(xdotool getwindowname "$win" 2>/dev/null)" = "$1" ]; }
+frames_above() { [ "$(frames)" -gt "$1" ]; }
+# The keyboard taken from every window (what another window taking it does to ours).
+cat > unfocus.py <<'EOF'
+import ctypes
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+x.XSetInputFocus(d, 0, 0, 0)  # None, RevertToNone, CurrentTime
+x.XSync(d, 0)
+EOF
+
+# --- Paused while unfocused: the game stands still, the window says so, and neither the trace
+# nor the recording shows that any time went by.
+SDL_AUDIODRIVER=dummy "$program" --pause-unfocused --trace trace.jsonl --record rec.txt > out.txt 2> err.txt &
+pid=$!
+wait_for "no window appeared" has_window
+win=$(own_window)
+sleep 0.3
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key Return
+sleep 0.7
+xdotool key space
+wait_for "play did not begin" frames_above 20
+python3 unfocus.py || fail "cannot take the keyboard away"
+wait_for "the title does not say paused: $(xdotool getwindowname "$win")" title_is "Koralimbus 2 (paused)"
+held=$(frames)
+sleep 3
+[ "$(frames)" -le $((held + 1)) ] || fail "play went on unfocused: frame $held, then $(frames)"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+wait_for "the title still says paused" title_is "Koralimbus 2"
+wait_for "play did not go on" frames_above $((held + 20))
+xdotool key Escape
+for _ in $(seq 300); do running || break; sleep 0.1; done
+running && { kill "$pid"; fail "Esc did not end the game"; }
+wait "$pid"
+rc=$?
+[ "$rc" -eq 1 ] || fail "paused game: exit $rc, want 1 ($(cat err.txt))"
+[ ! -s err.txt ] || fail "paused game: unexpected messages: $(cat err.txt)"
+# The clock the game read went on from frame to frame as if there had been no pause.
+python3 - rec.txt <<'EOF' || fail "the recording shows the pause"
+import re, sys
+times = []
+for line in open(sys.argv[1]):
+    m = re.match(r"(\d+) time=(\d+):(\d+):(\d+)\.(\d+)", line)
+    if m:
+        f, h, mi, s, c = map(int, m.groups())
+        times.append((f, ((h * 60 + mi) * 60 + s) * 100 + c))
+gaps = [(b[1] - a[1]) % 8640000 for a, b in zip(times, times[1:])]
+assert len(times) > 40, "too few frames recorded"
+assert max(gaps) < 100, "the clock jumped by %d hundredths between two frames" % max(gaps)
+EOF
+# And the recording plays the same game again.
+"$program" --headless --replay rec.txt --trace again.jsonl > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 1 ] || fail "the paused game's recording: exit $rc ($(cat err.txt))"
+cmp -s trace.jsonl again.jsonl || fail "the paused game's recording plays another game"
+echo "pause while unfocused: ok"
+
+# --- Without a sound device: one line of ours at most, none of the sound systems' own.
+printf '0 enter space\n5 right\n' > keys.rec
+for audio in alsa no-such-driver unset; do
+  if [ "$audio" = unset ]; then
+    (unset SDL_AUDIODRIVER && exec timeout 60 "$program" --replay keys.rec --frames 30 --frame-delay 1) > out.txt 2> err.txt
+  else
+    SDL_AUDIODRIVER=$audio timeout 60 "$program" --replay keys.rec --frames 30 --frame-delay 1 > out.txt 2> err.txt
+  fi
+  rc=$?
+  [ "$rc" -eq 5 ] || fail "SDL_AUDIODRIVER=$audio: exit $rc ($(cat err.txt))"
+  others=$(grep -v -e '^koralimbus: stopped after 30 frames' -e '^koralimbus: no sound device (.*); the game plays without sound$' err.txt)
+  [ -z "$others" ] || fail "SDL_AUDIODRIVER=$audio: not ours: $others"
+  said=$(grep -c 'no sound device' err.txt)
+  [ "$said" -le 1 ] || fail "SDL_AUDIODRIVER=$audio: said more than once"
+  # A driver that does not exist never opens; the others may, where the machine has sound.
+  [ "$audio" != no-such-driver ] || [ "$said" -eq 1 ] || fail "SDL_AUDIODRIVER=$audio: nothing said"
+done
+echo "no sound device: ok"
+
+# --- The X server goes away in the middle of a game: a line of ours, exit 1 as for a closed window.
+# The script's own server, last of all (start_xserver's xserver_pid).
+rm -f trace.jsonl
+SDL_AUDIODRIVER=dummy "$program" --replay keys.rec --trace trace.jsonl > out.txt 2> err.txt &
+pid=$!
+for _ in $(seq 300); do frames_above 10 && break; running || break; sleep 0.1; done
+frames_above 10 || fail "X server gone: play did not begin (exit status later; $(cat err.txt))"
+kill -9 "$xserver_pid"
+{ wait "$xserver_pid"; } 2> /dev/null  # (no word of its death from the shell)
+for _ in $(seq 300); do running || break; sleep 0.1; done
+running && { kill "$pid"; fail "the program did not end when its X server went away"; }
+wait "$pid"
+rc=$?
+[ "$rc" -eq 1 ] || fail "X server gone: exit $rc, want 1 ($(cat err.txt))"
+[ "$(cat err.txt)" = "koralimbus: the connection to the display was lost; the game ends" ] ||
+  fail "X server gone: stderr: $(cat err.txt)"
+echo "X server gone: ok"
+echo "ok"
