@@ -27,11 +27,11 @@ function check(name, ok, detail = '') {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ' -- ' + detail : ''}`);
 }
 
-// In the page: share of each colour inside a box of the canvas, as {hex: fraction}.
+// In the page: share of each colour inside a box of the canvas, as {hex: fraction}. The canvas
+// is read through the page, which asks the worker that draws it where there is one.
 function colourShares(page, x0, y0, x1, y1) {
-  return page.evaluate(([x0, y0, x1, y1]) => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(x0, y0, x1 - x0 + 1, y1 - y0 + 1).data;
+  return page.evaluate(async ([x0, y0, x1, y1]) => {
+    const d = (await window.koralimbusPage.canvasPixels([x0, y0, x1 - x0 + 1, y1 - y0 + 1])).data;
     const counts = {};
     for (let i = 0; i < d.length; i += 4) {
       const hex = ((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).padStart(6, '0');
@@ -44,12 +44,12 @@ function colourShares(page, x0, y0, x1, y1) {
 
 // In the page: the start of the longest run of one colour along row y, or -1.
 function longestRunStart(page, y, hex) {
-  return page.evaluate(([y, hex]) => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, y, c.width, 1).data;
+  return page.evaluate(async ([y, hex]) => {
+    const width = (await window.koralimbusPage.canvasPixels([0, 0, 0, 0])).width;
+    const d = (await window.koralimbusPage.canvasPixels([0, y, width, 1])).data;
     const want = parseInt(hex, 16);
     let best = 0, bestStart = -1, run = 0;
-    for (let x = 0; x < c.width; x++) {
+    for (let x = 0; x < width; x++) {
       const px = (d[x * 4] << 16) | (d[x * 4 + 1] << 8) | d[x * 4 + 2];
       run = px === want ? run + 1 : 0;
       if (run > best) { best = run; bestStart = x - run + 1; }
@@ -58,9 +58,18 @@ function longestRunStart(page, y, hex) {
   }, [y, hex]);
 }
 
-const canvasSize = (page) => page.evaluate(() => {
-  const c = document.getElementById('screen');
+// The size of what the canvas shows (the mode's own size).
+const canvasSize = (page) => page.evaluate(async () => {
+  const c = await window.koralimbusPage.canvasPixels([0, 0, 0, 0]);
   return `${c.width}x${c.height}`;
+});
+
+// A hash of the whole picture on the canvas.
+const pictureNow = (page) => page.evaluate(async () => {
+  const d = (await window.koralimbusPage.canvasPixels()).data;
+  let h = 0;
+  for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + (d[i + 1] << 8) + (d[i + 2] << 16)) >>> 0;
+  return h;
 });
 
 async function waitFor(what, probe, timeoutMs = 15000) {
@@ -199,27 +208,20 @@ try {
 
   // Away from the page the game is held, and the page says so with a note of its own: the canvas
   // stands still meanwhile, and play goes on when the page has the focus again.
-  const pictureNow = () => page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let h = 0;
-    for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + (d[i + 1] << 8) + (d[i + 2] << 16)) >>> 0;
-    return h;
-  });
   const pause = (what) => page.evaluate((w) => window.dispatchEvent(new Event(w)), what);
   await pause('blur');
   check('leaving the page pauses the game and says so', await page.isVisible('#paused'));
   await new Promise((r) => setTimeout(r, 300));
-  const held = await pictureNow();
+  const held = await pictureNow(page);
   await new Promise((r) => setTimeout(r, 1000));
-  check('while paused the picture stands still', (await pictureNow()) === held);
+  check('while paused the picture stands still', (await pictureNow(page)) === held);
   await pause('focus');
   check('coming back hides the note', !(await page.isVisible('#paused')));
-  const goesOn = await waitFor('play to go on', async () => (await pictureNow()) !== held, 3000).catch(() => false);
+  const goesOn = await waitFor('play to go on', async () => (await pictureNow(page)) !== held, 3000).catch(() => false);
   check('coming back lets play go on', goesOn);
   await page.click('#pause');
   await pause('blur');
-  const moving = await waitFor('play going on away', async () => (await pictureNow()) !== held, 3000).catch(() => false);
+  const moving = await waitFor('play going on away', async () => (await pictureNow(page)) !== held, 3000).catch(() => false);
   check('with the pause switched off play goes on away from the page', moving && !(await page.isVisible('#paused')));
   await page.click('#pause');
   await pause('focus');
