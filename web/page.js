@@ -79,7 +79,10 @@
   }
   // A key from the touch controls or a game controller: KeyboardEvent's names for it.
   const kCodeOfKey = { ' ': 'Space' };
+  const given = [];  // every key the controls gave, newest last (a few hundred kept)
   function pressKey(key) {
+    given.push(key);
+    if (given.length > 512) given.splice(0, given.length - 512);
     startAudio();
     setAway(false);
     if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
@@ -574,10 +577,11 @@
     koralimbusWantsPicture: wantsPicture,
     koralimbusAwaits: showAwaits,
   };
-  // For the page's test: the key table, what the speaker was asked to do, the pause, settings.
+  // For the page's tests: the key table, what the speaker was asked to do, the pause, settings,
+  // the canvas, the keys the touch controls and game controllers gave.
   window.koralimbusPage = {
     keyCodes: keyCodes, tones: tones, audio: audio, pause: pause, settings: settings, picture: picture,
-    canvasPixels: canvasPixels,
+    canvasPixels: canvasPixels, given: given,
     drawnBy: drawer ? 'worker' : 'page',
   };
   showSettings();
