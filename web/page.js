@@ -588,37 +588,40 @@
   showHint();
 
   // ---- The program ----
-  // Served, koralimbus.wasm is compiled while it downloads, from index.html on
-  // (koralimbusCompiling); if that fails (a server that does not call it application/wasm, say)
-  // it is fetched again and compiled whole. Opened from disk, where the browser fetches no file,
-  // the same wasm comes inside koralimbus-wasm.js, a script, which hands it over as text
-  // (koralimbusWasm) before koralimbus.js starts.
-  if (window.koralimbusCompiling) {
-    Module.instantiateWasm = (imports, receive) => {
-      window.koralimbusCompiling
-        .catch(() => fetch('koralimbus.wasm', { credentials: 'same-origin' })
-          .then((r) => {
-            if (!r.ok) throw new Error(`koralimbus.wasm: ${r.status} ${r.statusText}`);
-            return r.arrayBuffer();
-          })
-          .then((bytes) => WebAssembly.compile(bytes)))
-        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch((e) => Module.onAbort(`the program cannot be loaded: ${e.message}`));
-      return {};
-    };
+  // koralimbus.js, the program's own script, follows this one in index.html and takes its wasm
+  // compiled from here (instantiateWasm). Served, koralimbus.wasm compiles while it downloads,
+  // from index.html's head on (koralimbusCompiling); if that fails (a server that does not call
+  // it application/wasm, say) it is fetched again and compiled whole. Opened from disk, where
+  // the browser fetches no file but runs scripts, the same wasm comes as text inside
+  // koralimbus-wasm.js, which hands it over (koralimbusWasm).
+  function fetchAndCompile() {
+    return fetch('koralimbus.wasm', { credentials: 'same-origin' })
+      .then((r) => {
+        if (!r.ok) throw new Error(`koralimbus.wasm: ${r.status} ${r.statusText}`);
+        return r.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.compile(bytes));
   }
-  window.koralimbusWasm = (base64) => {
-    const text = atob(base64);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    Module.wasmBinary = bytes;
+  function fromScript() {
+    return new Promise((resolve, reject) => {
+      window.koralimbusWasm = (base64) => {
+        const text = atob(base64);
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+        resolve(WebAssembly.compile(bytes));
+      };
+      const script = document.createElement('script');
+      script.src = 'koralimbus-wasm.js';
+      script.onerror = () => reject(new Error('koralimbus-wasm.js is missing'));
+      document.head.appendChild(script);
+    });
+  }
+  const compiled = window.location.protocol === 'file:' ? fromScript() :
+    (window.koralimbusCompiling || Promise.reject(new Error('no streaming compile'))).catch(fetchAndCompile);
+  Module.instantiateWasm = (imports, receive) => {
+    compiled
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((e) => Module.onAbort(`the program cannot be loaded: ${e.message}`));
+    return {};
   };
-  function load(src) {
-    const script = document.createElement('script');
-    script.src = src;
-    script.async = false;  // in the order added
-    document.body.appendChild(script);
-  }
-  if (window.location.protocol === 'file:') load('koralimbus-wasm.js');
-  load('koralimbus.js');
 })();

@@ -2,9 +2,11 @@
 // page with touch emulation played with the on-screen controls, a game controller (the Gamepad
 // API, stood in for by the test), the settings kept across a reload and "Play again", damaged
 // settings, the picture download (F12 and the button), the end note and the notes on what the
-// game waits for. Usage: node web/test/web_controls.test.mjs <folder with the built page>
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+// game waits for, a page whose wasm is missing. Usage: node web/test/web_controls.test.mjs <folder with the built page>
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
   SKY, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, waitFor, playScreenShown,
@@ -290,9 +292,38 @@ async function desk() {
   }
 }
 
+// ---- A page without its wasm: it says so, served and from disk ----
+async function missingWasm() {
+  const bare = mkdtempSync(join(tmpdir(), 'koralimbus-page-'));
+  const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
+  const bareServer = await serve(bare, 0);
+  try {
+    cpSync(folder, bare, { recursive: true });
+    rmSync(join(bare, 'koralimbus.wasm'));
+    rmSync(join(bare, 'koralimbus-wasm.js'));
+    const cases = [
+      { how: 'served', url: `http://127.0.0.1:${bareServer.address().port}/index.html`, says: /koralimbus\.wasm: 404/ },
+      { how: 'from disk', url: pathToFileURL(join(bare, 'index.html')).href, says: /koralimbus-wasm\.js is missing/ },
+    ];
+    for (const c of cases) {
+      const page = await context.newPage();
+      await page.goto(c.url);
+      const end = await endNote(page);
+      check(`without its wasm (${c.how}) the page says the program cannot be loaded`,
+        end.shown && /^The game stopped: the program cannot be loaded: /.test(end.text) && c.says.test(end.text), end.text);
+      await page.close();
+    }
+  } finally {
+    await close();
+    bareServer.close();
+    rmSync(bare, { recursive: true, force: true });
+  }
+}
+
 try {
   await phone();
   await desk();
+  await missingWasm();
 } catch (e) {
   check('the controls play', false, e.stack || String(e));
 } finally {
