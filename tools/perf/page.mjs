@@ -9,6 +9,7 @@
 //   --seconds  seconds of play measured in each run (default 6)
 //   --disk   open the page from disk (file://) instead of serving it with web/serve.mjs
 // Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
+import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -18,7 +19,6 @@ import { gzipSync } from 'node:zlib';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const { chromium } = createRequire(join(repo, 'web', 'package.json'))('playwright-core');
-const { serve } = await import(pathToFileURL(join(repo, 'web', 'serve.mjs')).href);
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -190,8 +190,23 @@ function row(name, values, digits = 2) {
   console.log(`${name.padEnd(44)} ${s.n ? `${fmt(s.min, digits)} / ${fmt(s.median, digits)} / ${fmt(s.max, digits)}` : '-'}`);
 }
 
-const server = disk ? null : await serve(folder, 0);
-const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.address().port}/index.html`;
+// The page's own server (web/serve.mjs) in a process of its own, as a server would be: in this
+// one it would share its thread with Playwright's.
+async function startServer() {
+  const child = spawn(process.execPath, [join(repo, 'web', 'serve.mjs'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const port = await new Promise((ok, fail) => {
+    let said = '';
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const m = said.match(/127\.0\.0\.1:(\d+)/);
+      if (m) ok(Number(m[1]));
+    });
+    child.once('exit', (code) => fail(new Error(`web/serve.mjs ended (${code}) before it served`)));
+  });
+  return { port, close: () => child.kill() };
+}
+const server = disk ? null : await startServer();
+const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.port}/index.html`;
 const affinity = (readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/) || [])[1];
 console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}`);
 console.log(`machine: ${cpus().length} processors, allowed ${affinity}, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
