@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser page into one folder (default build/web): index.html, page.js, page.css,
-# koralimbus.js and koralimbus.wasm (the program, the driver and font files inside), and
+# Builds the browser page into one folder (default build/web): index.html (with page.css inside),
+# page.js, koralimbus.js and koralimbus.wasm (the program, the driver and font files inside), and
 # koralimbus-wasm.js, the same wasm as a script, for the page opened from disk. Offline, with
 # Debian's emscripten. Usage: tools/web-build.sh [output-folder]   (JOBS=n: parallel jobs, 8)
 set -euo pipefail
@@ -38,7 +38,19 @@ if grep -q 'Asyncify onlylist contained a non-existing function name' "$log"; th
 fi
 grep -v -e 'Asyncify onlylist contained a non-matching pattern' -e '^\[[0-9]*/[0-9]*\]' -e '^ninja: ' -e '^-- ' "$log" || true
 
-cp "$tree/koralimbus.js" "$tree/koralimbus.wasm" "$src/web/index.html" "$src/web/page.js" "$src/web/page.css" "$out/"
+cp "$tree/koralimbus.js" "$tree/koralimbus.wasm" "$src/web/page.js" "$out/"
+# The style sheet goes inside index.html: the browser then lays the page out while the scripts
+# are still on their way, not after them, on the way to the first picture.
+link='<link rel="stylesheet" href="page.css">'
+if ! grep -qF "$link" "$src/web/index.html"; then
+  echo "web build: web/index.html has no $link to put the style sheet in place of" >&2
+  exit 1
+fi
+awk -v link="$link" -v css="$src/web/page.css" '
+  index($0, link) { print "  <style>"; while ((getline line < css) > 0) print line; print "  </style>"; next }
+  { print }' "$src/web/index.html" > "$out/index.html.tmp"
+mv "$out/index.html.tmp" "$out/index.html"
+rm -f "$out/page.css"  # of an older build
 # From disk the browser fetches no file, but it runs scripts: the wasm as one, base64 inside.
 {
   printf 'koralimbusWasm("'
