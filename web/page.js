@@ -146,6 +146,7 @@
     document.body.classList.toggle('touch', touchShown());
     applyTone();
     showPause();
+    showAwaits(awaits);  // "press" or "tap"
   }
   function onButton(button, change) {
     button.addEventListener('click', () => {
@@ -170,15 +171,54 @@
   // The host paints the rows that changed into its buffer, in the program's memory, and hands
   // them over here. Where the browser can, a worker draws them on the canvas (an OffscreenCanvas),
   // so that putting the picture and the page's rendering of it take nothing from the thread the
-  // game runs on. The rows are copied into a buffer the worker reads: shared with it where the
-  // page may share memory, else handed over and back. The worker says when the picture has been
-  // shown; until then the host paints no picture (koralimbusWantsPicture), so that no more
-  // pictures are painted and copied than the browser shows. The next one is painted in the
-  // program's next wait, never in between, where it could make that wait end late. Elsewhere the canvas is drawn here, through an ImageData that looks at the
-  // host's buffer in place.
+  // game runs on. The rows are copied into a buffer the worker reads. Where the page may share
+  // memory (cross-origin isolated), that buffer and a few counters are shared with the worker,
+  // and no message goes either way for a picture: the page counts a picture up and the worker,
+  // waiting on that count, draws it, then counts it shown once the browser has shown it.
+  // Elsewhere the buffer is handed over and back with a message each way. Until the worker has
+  // shown a picture the host paints no other (koralimbusWantsPicture), so that no more pictures
+  // are painted and copied than the browser shows; the next one is painted in the program's next
+  // wait, never in between, where it could make that wait end late. Without a worker the canvas
+  // is drawn here, through an ImageData that looks at the host's buffer in place.
   const shown = { width: canvas.width, height: canvas.height, address: 0 };  // address 0: none yet
+  // The shared counters: the last picture sent, the last shown, and the picture's width, height,
+  // first row and row count.
+  const kSent = 0, kShown = 1, kWidth = 2, kHeight = 3, kFirst = 4, kCount = 5, kCounters = 6;
   function canvasWorker() {
-    let context = null, rows = null, image = null;
+    const kSent = 0, kShown = 1, kWidth = 2, kHeight = 3, kFirst = 4, kCount = 5;
+    let context = null, rows = null, image = null, counters = null, seen = 0, told = false;
+    function draw(width, height, first, count) {
+      const c = context.canvas;
+      if (c.width !== width || c.height !== height) {
+        c.width = width;
+        c.height = height;
+      }
+      if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+      image.data.set(new Uint8Array(rows, 0, width * count * 4), width * first * 4);
+      context.putImageData(image, 0, 0, 0, first, width, count);
+      return performance.timeOrigin + performance.now();
+    }
+    // Once the browser has shown what was drawn (the next animation frame).
+    function afterShown(then) {
+      if (typeof self.requestAnimationFrame === 'function') self.requestAnimationFrame(then); else then();
+    }
+    // When the first picture reached the canvas: the page's one message in the shared way.
+    function tellFirst(at) {
+      if (told) return;
+      told = true;
+      self.postMessage({ at: at });
+    }
+    function watch() {
+      const w = Atomics.waitAsync(counters, kSent, seen);
+      (w.async ? w.value : Promise.resolve()).then(() => {
+        const picture = Atomics.load(counters, kSent);
+        seen = picture;
+        const at = draw(counters[kWidth], counters[kHeight], counters[kFirst], counters[kCount]);
+        tellFirst(at);
+        afterShown(() => Atomics.store(counters, kShown, picture));
+        watch();
+      });
+    }
     self.onmessage = (e) => {
       const m = e.data;
       if (m.canvas) {
@@ -191,21 +231,20 @@
         self.postMessage({ read: m.id, width: c.width, height: c.height, data: data }, [data.buffer]);
         return;
       }
-      if (m.rows) rows = m.rows;
-      const c = context.canvas;
-      if (c.width !== m.width || c.height !== m.height) {
-        c.width = m.width;
-        c.height = m.height;
+      if (m.counters && !counters) {
+        counters = m.counters;
+        watch();
       }
-      if (!image || image.width !== m.width || image.height !== m.height) image = new ImageData(m.width, m.height);
-      image.data.set(new Uint8Array(rows, 0, m.width * m.count * 4), m.width * m.first * 4);
-      context.putImageData(image, 0, 0, 0, m.first, m.width, m.count);
-      const at = performance.timeOrigin + performance.now();
-      const back = () => {
-        const handed = m.rows && !(m.rows instanceof ArrayBuffer) ? null : m.rows;  // a shared buffer stays
-        self.postMessage({ rows: handed, at: at }, handed ? [handed] : []);
-      };
-      if (typeof self.requestAnimationFrame === 'function') self.requestAnimationFrame(back); else back();
+      if (m.rows) rows = m.rows;
+      if (!m.width) return;
+      const at = draw(m.width, m.height, m.first, m.count);
+      if (counters) {
+        // A picture in a new shared buffer comes by message, so that the buffer is here first.
+        tellFirst(at);
+        afterShown(() => Atomics.store(counters, kShown, m.picture));
+      } else {
+        afterShown(() => self.postMessage({ rows: rows, at: at }, [rows]));
+      }
     };
   }
   function startCanvasWorker() {
@@ -215,9 +254,12 @@
       const worker = new Worker(code);
       const offscreen = canvas.transferControlToOffscreen();
       worker.postMessage({ canvas: offscreen }, [offscreen]);
-      // rows: this side's buffer (a handed-over one is away while busy); waiting: rows painted
-      // while the worker was busy.
-      return { worker: worker, shared: self.crossOriginIsolated === true, rows: null, busy: false, waiting: null };
+      const shared = self.crossOriginIsolated === true && typeof Atomics.waitAsync === 'function';
+      const counters = shared ? new Int32Array(new SharedArrayBuffer(4 * kCounters)) : null;
+      if (counters) worker.postMessage({ counters: counters });
+      // rows: this side's buffer (a handed-over one is away while busy); busy: handed over and
+      // not back yet; pictures: pictures sent.
+      return { worker: worker, counters: counters, rows: null, busy: false, pictures: 0 };
     } catch (e) {
       console.warn(`koralimbus: the picture is drawn without a worker (${e.message})`);
       return null;
@@ -225,24 +267,32 @@
   }
   const drawer = startCanvasWorker();
   function sendRows(first, count) {
-    const width = shown.width, bytes = width * count * 4;
+    const width = shown.width, bytes = width * count * 4, counters = drawer.counters;
     let rows = drawer.rows, fresh = false;
     if (!rows || rows.byteLength < bytes) {
       const size = width * shown.height * 4;
-      rows = drawer.shared ? new SharedArrayBuffer(size) : new ArrayBuffer(size);
+      rows = counters ? new SharedArrayBuffer(size) : new ArrayBuffer(size);
       fresh = true;
     }
     // The program's memory as it is now: a grown memory is a new buffer.
     new Uint8Array(rows, 0, bytes).set(Module.HEAPU8.subarray(shown.address + width * first * 4, shown.address + width * (first + count) * 4));
-    drawer.busy = true;
-    const message = { width: width, height: shown.height, first: first, count: count, rows: null };
-    if (drawer.shared) {
+    const picture = ++drawer.pictures;
+    if (counters && !fresh) {
+      counters[kWidth] = width;
+      counters[kHeight] = shown.height;
+      counters[kFirst] = first;
+      counters[kCount] = count;
+      Atomics.store(counters, kSent, picture);
+      Atomics.notify(counters, kSent);
+      return;
+    }
+    const message = { width: width, height: shown.height, first: first, count: count, rows: rows, picture: picture };
+    if (counters) {
       drawer.rows = rows;
-      if (fresh) message.rows = rows;
       drawer.worker.postMessage(message);
     } else {
       drawer.rows = null;
-      message.rows = rows;
+      drawer.busy = true;
       drawer.worker.postMessage(message, [rows]);
     }
   }
@@ -254,36 +304,34 @@
         reads.delete(e.data.read);
         return;
       }
-      drawer.busy = false;
-      if (e.data.rows) drawer.rows = e.data.rows;
-      pictureShown(e.data.at - performance.timeOrigin);
-      const w = drawer.waiting;
-      drawer.waiting = null;
-      if (w) {
-        sendRows(w.first, w.end - w.first);
-      } else if (!running && Module.calledRun && typeof Module._koralimbus_show === 'function') {
-        Module._koralimbus_show();  // the program has ended: no wait of its own will show the last picture
+      if (e.data.rows) {
+        drawer.rows = e.data.rows;
+        drawer.busy = false;
       }
+      pictureShown(e.data.at - performance.timeOrigin);
     };
     drawer.worker.onerror = (e) => console.warn(`koralimbus: the picture's worker failed: ${e.message}`);
   }
-  function wantsPicture() { return !drawer || !drawer.busy; }
+  // Whether the host may paint a picture now; a picture it was refused is asked for again
+  // after the program has ended, when no wait of its own will.
+  let refused = false;
+  function wantsPicture() {
+    const free = !drawer || (drawer.counters ? Atomics.load(drawer.counters, kShown) === drawer.pictures : !drawer.busy);
+    refused = !free;
+    return free;
+  }
+  function showRefused() {
+    if (!refused || typeof Module._koralimbus_show !== 'function') return;
+    if (wantsPicture()) Module._koralimbus_show(); else setTimeout(showRefused, 10);
+  }
   let image = null;
   const ctx2d = drawer ? null : canvas.getContext('2d', { alpha: false });
   function present(buffer, address, width, height, first, count) {
-    if (width !== shown.width || height !== shown.height) {
-      shown.width = width;
-      shown.height = height;
-      if (drawer) drawer.waiting = null;  // the host paints a new size whole
-    }
+    shown.width = width;
+    shown.height = height;
     shown.address = address;
     if (drawer) {
-      if (!drawer.busy) {
-        sendRows(first, count);
-      } else {
-        const w = drawer.waiting;
-        drawer.waiting = { first: w ? Math.min(w.first, first) : first, end: w ? Math.max(w.end, first + count) : first + count };
-      }
+      sendRows(first, count);
       return;
     }
     if (canvas.width !== width || canvas.height !== height) {
@@ -527,6 +575,7 @@
   function playAgain() { window.location.reload(); }
   function programEnded(code, message, score, level) {
     running = false;
+    setTimeout(showRefused, 10);  // after main has returned: the last picture, if it was refused
     showPause();
     showAwaits('');
     tone(0);

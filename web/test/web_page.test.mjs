@@ -174,6 +174,11 @@ try {
   const fromDisk = await waitFor('the page from disk', () => disk.evaluate(() =>
     document.getElementById('status').textContent === 'Running'), 10000).catch(() => false);
   check('the page also runs when opened from disk', fromDisk);
+  const diskText = await waitFor('the text title from disk', async () => {
+    const shares = await colourShares(disk, 0, 0, 719, 399);
+    return Object.keys(shares).length >= 2 ? shares : null;
+  }, 5000).catch(() => null);
+  check('from disk the text title is drawn', diskText !== null);
 } catch (e) {
   check('the page plays', false, e.stack || String(e));
 } finally {
