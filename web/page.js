@@ -79,10 +79,10 @@
   }
   // A key from the touch controls or a game controller: KeyboardEvent's names for it.
   const kCodeOfKey = { ' ': 'Space' };
-  const given = [];  // every key the controls gave, newest last (a few hundred kept)
+  const given = [];  // every key the controls gave, newest last (the last 512 to 1024 kept)
   function pressKey(key) {
     given.push(key);
-    if (given.length > 512) given.splice(0, given.length - 512);
+    if (given.length > 1024) given.splice(0, given.length - 512);
     startAudio();
     setAway(false);
     if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
@@ -123,11 +123,12 @@
     audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted && !document.hidden && !paused() ? kVolume : 0, t);
   }
   document.addEventListener('visibilitychange', applyTone);
-  const tones = [];  // every tone the game asked for, newest last (a few hundred kept)
+  const tones = [];  // every tone the game asked for, newest last (the last 512 to 1024 kept)
   function tone(hz) {
-    audio.hz = hz;
     tones.push(hz);
-    if (tones.length > 512) tones.splice(0, tones.length - 512);
+    if (tones.length > 1024) tones.splice(0, tones.length - 512);  // now and then, not every frame
+    if (hz === audio.hz) return;  // the frame's NoSound when all is silent already: nothing to change
+    audio.hz = hz;
     applyTone();
   }
 
