@@ -2,7 +2,7 @@
 // page with touch emulation played with the on-screen controls, a game controller (the Gamepad
 // API, stood in for by the test), the settings kept across a reload and "Play again", damaged
 // settings, the picture download (F12 and the button), the end note and the notes on what the
-// game waits for, a page whose wasm is missing. Usage: node web/test/web_controls.test.mjs <folder with the built page>
+// game waits for, a level lost and its loss screen, a page whose wasm is missing. Usage: node web/test/web_controls.test.mjs <folder with the built page>
 import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -292,6 +292,36 @@ async function desk() {
   }
 }
 
+// ---- A level lost: the loss screen's wait for Enter, then the end note ----
+// Left alone, the submarine loses the first level within the level's clock (99 ticks of 50
+// frames, under a minute). Runs beside the other parts, in a browser of its own.
+async function lostLevel() {
+  const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const errors = collectErrors(page);
+    await page.goto(url);
+    await running(page);
+    await page.click('#screen');
+    await page.keyboard.press('Enter');
+    await waitFor('the graphics title', async () => (await canvasSize(page)) === '640x480');
+    await page.keyboard.press('x');
+    await waitFor('the play screen', () => playScreenShown(page));
+    const loss = await waitFor('the loss screen', async () => (await canvasSize(page)) === '720x400', 90000)
+      .then(() => true).catch(() => false);
+    check('left alone, the first level is lost and the text screen is back', loss);
+    const note = await noteSays(page, 'The game waits for Enter: press Enter');
+    check('on the loss screen the page says the game waits for Enter', note === 'The game waits for Enter: press Enter', note);
+    await page.keyboard.press('Enter');
+    const end = await endNote(page);
+    check('Enter after the loss ends the run; the end note gives level 1, the score and exit code 1',
+      end.shown && /^The game ended on level 1\. Score: \d+\. \(exit code 1\)$/.test(end.text), end.text);
+    check('no errors in the lost level', errors.length === 0, errors.join(' | '));
+  } finally {
+    await close();
+  }
+}
+
 // ---- A page without its wasm: it says so, served and from disk ----
 async function missingWasm() {
   const bare = mkdtempSync(join(tmpdir(), 'koralimbus-page-'));
@@ -321,9 +351,11 @@ async function missingWasm() {
 }
 
 try {
+  const lost = lostLevel().catch((e) => check('a level is lost', false, e.stack || String(e)));
   await phone();
   await desk();
   await missingWasm();
+  await lost;
 } catch (e) {
   check('the controls play', false, e.stack || String(e));
 } finally {
