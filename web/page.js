@@ -227,9 +227,9 @@
         return;
       }
       if (m.read) {  // the page's test reads what the canvas shows
-        const c = context.canvas, [x, y, w, h] = m.read;
+        const c = context.canvas, [x, y, w, h] = m.box || [0, 0, c.width, c.height];
         const data = w > 0 && h > 0 ? context.getImageData(x, y, w, h).data : new Uint8ClampedArray(0);
-        self.postMessage({ read: m.id, width: c.width, height: c.height, data: data }, [data.buffer]);
+        self.postMessage({ read: m.read, width: c.width, height: c.height, data: data }, [data.buffer]);
         return;
       }
       if (m.counters && !counters) {
@@ -358,15 +358,15 @@
   // as { width, height (the canvas's), data (RGBA bytes of the box) }.
   let lastRead = 0;
   function canvasPixels(box) {
-    const [x, y, w, h] = box || [0, 0, canvas.width, canvas.height];
     if (!drawer) {
+      const [x, y, w, h] = box || [0, 0, canvas.width, canvas.height];
       const data = w > 0 && h > 0 ? ctx2d.getImageData(x, y, w, h).data : new Uint8ClampedArray(0);
       return Promise.resolve({ width: canvas.width, height: canvas.height, data: data });
     }
     const id = ++lastRead;
     return new Promise((resolve) => {
       reads.set(id, resolve);
-      drawer.worker.postMessage({ read: [x, y, w, h], id: id });
+      drawer.worker.postMessage({ read: id, box: box || null });  // the worker's canvas has the size
     });
   }
   // For the page's test: the picture as last handed to the canvas, RGBA bytes.
