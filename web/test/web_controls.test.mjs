@@ -1,8 +1,9 @@
 // web_controls.test.mjs -- the page's other ways to play, in headless Chromium: a phone-sized
-// page with touch emulation played with the on-screen controls, a game controller (the Gamepad
-// API, stood in for by the test), the settings kept across a reload and "Play again", damaged
-// settings, the picture download (F12 and the button), the end note and the notes on what the
-// game waits for, a level lost and its loss screen, a page whose wasm is missing. Usage: node web/test/web_controls.test.mjs <folder with the built page>
+// page with touch emulation playing levels to their end with the on-screen controls, a game
+// controller (the Gamepad API, stood in for by the test), the settings kept across a reload and
+// "Play again", damaged settings, the picture download (F12 and the button), the end note and
+// the notes on what the game waits for, a page whose wasm is missing.
+// Usage: node web/test/web_controls.test.mjs <folder with the built page>
 import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -129,14 +130,34 @@ async function phone() {
     }), 3000).catch(() => null);
     check('Fire launches a torpedo (its 500 Hz tone)', tones !== null, JSON.stringify(tones));
 
+    // The level played to its end: left to itself the submarine wins it (parachutists land on
+    // it) or loses it within the level's clock (99 ticks of 50 frames, under a minute a level),
+    // and sooner or later loses one; the loss screen waits for Enter.
+    const loss = await waitFor('the loss screen', async () => (await canvasSize(page)) === '720x400', 300000)
+      .then(() => true).catch(() => false);
+    check('the level is played to its end, and a level lost: the text screen is back', loss);
+    const lossNote = await noteSays(page, 'The game waits for Enter: tap Enter');
+    check('on the loss screen the page says the game waits for Enter', lossNote === 'The game waits for Enter: tap Enter', lossNote);
+    await page.tap('#enter');
+    const lost = await endNote(page);
+    const reached = (lost.text.match(/^The game ended on level (\d+)\. Score: \d+\. \(exit code 1\)$/) || [])[1];
+    check('Enter after the loss ends the run; the end note gives the level reached, the score and exit code 1',
+      lost.shown && reached !== undefined && Number(reached) >= 1 && lost.level === reached, lost.text);
+    check('the end note says how to play again with a finger', lost.how === 'Tap Play again or Enter for a new game.', lost.how);
+    await page.tap('#enter');
+    await running(page).then(() => check('Enter on the end note starts a new game', true))
+      .catch((e) => check('Enter on the end note starts a new game', false, String(e)));
+
+    // Another game, through both titles with Enter, ended with Esc.
+    await noteSays(page, 'The game waits for Enter: tap Enter');
+    await page.tap('#enter');
+    await waitFor('the graphics title', async () => (await canvasSize(page)) === '640x480');
+    await page.tap('#enter');
+    await waitFor('the play screen', () => playScreenShown(page));
     await page.tap('#esc');
     const end = await endNote(page);
     check('Esc ends the run; the end note gives the level reached and the score',
       end.shown && /level 1\b/.test(end.text) && /Score: \d+/.test(end.text) && end.level === '1', end.text);
-    check('the end note says how to play again with a finger', end.how === 'Tap Play again or Enter for a new game.', end.how);
-    await page.tap('#enter');
-    await running(page).then(() => check('Enter on the end note starts a new game', true))
-      .catch((e) => check('Enter on the end note starts a new game', false, String(e)));
 
     await page.setViewportSize({ width: 390, height: 844 });
     await settle(200);
@@ -292,36 +313,6 @@ async function desk() {
   }
 }
 
-// ---- A level lost: the loss screen's wait for Enter, then the end note ----
-// Left alone, the submarine loses the first level within the level's clock (99 ticks of 50
-// frames, under a minute). Runs beside the other parts, in a browser of its own.
-async function lostLevel() {
-  const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
-  try {
-    const page = context.pages()[0] || await context.newPage();
-    const errors = collectErrors(page);
-    await page.goto(url);
-    await running(page);
-    await page.click('#screen');
-    await page.keyboard.press('Enter');
-    await waitFor('the graphics title', async () => (await canvasSize(page)) === '640x480');
-    await page.keyboard.press('x');
-    await waitFor('the play screen', () => playScreenShown(page));
-    const loss = await waitFor('the loss screen', async () => (await canvasSize(page)) === '720x400', 90000)
-      .then(() => true).catch(() => false);
-    check('left alone, the first level is lost and the text screen is back', loss);
-    const note = await noteSays(page, 'The game waits for Enter: press Enter');
-    check('on the loss screen the page says the game waits for Enter', note === 'The game waits for Enter: press Enter', note);
-    await page.keyboard.press('Enter');
-    const end = await endNote(page);
-    check('Enter after the loss ends the run; the end note gives level 1, the score and exit code 1',
-      end.shown && /^The game ended on level 1\. Score: \d+\. \(exit code 1\)$/.test(end.text), end.text);
-    check('no errors in the lost level', errors.length === 0, errors.join(' | '));
-  } finally {
-    await close();
-  }
-}
-
 // ---- A page without its wasm: it says so, served and from disk ----
 async function missingWasm() {
   const bare = mkdtempSync(join(tmpdir(), 'koralimbus-page-'));
@@ -351,11 +342,9 @@ async function missingWasm() {
 }
 
 try {
-  const lost = lostLevel().catch((e) => check('a level is lost', false, e.stack || String(e)));
   await phone();
   await desk();
   await missingWasm();
-  await lost;
 } catch (e) {
   check('the controls play', false, e.stack || String(e));
 } finally {
