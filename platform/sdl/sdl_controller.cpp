@@ -125,13 +125,21 @@ bool Controllers::Handle(const SDL_Event& ev) {
       if (pad == nullptr) return true;
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad->x = ev.caxis.value;
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad->y = ev.caxis.value;
-      const Direction d = StickDirection(pad->x, pad->y, deadzone_, pad->stick);
-      if (d != Direction::kNone && d != pad->stick) Give(ArrowOf(d));
-      pad->stick = d;
+      pad->moved = true;
       return true;
     }
     default:
       return false;
+  }
+}
+
+void Controllers::Settle() {
+  for (Pad& pad : pads_) {
+    if (!pad.moved) continue;
+    pad.moved = false;
+    const Direction d = StickDirection(pad.x, pad.y, deadzone_, pad.stick);
+    if (d != Direction::kNone && d != pad.stick) Give(ArrowOf(d));
+    pad.stick = d;
   }
 }
 

@@ -34,6 +34,9 @@ class Controllers {
 
   // Takes a controller's event: plugged in or out, a button, an axis. False for any other.
   bool Handle(const SDL_Event& ev);
+  // After the events of one gathering: where each moved stick points now. A stick's axes come
+  // one event each, and one half moved would point a way the stick never went.
+  void Settle();
 
  private:
   struct Pad {
@@ -42,6 +45,7 @@ class Controllers {
     Direction stick = Direction::kNone;
     Direction dpad = Direction::kNone;
     int x = 0, y = 0;
+    bool moved = false;
   };
   Pad* Find(SDL_JoystickID id);
   void Close(SDL_JoystickID id);

@@ -262,6 +262,7 @@ class SdlHost final : public Host {
   void ReadQueue() {
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(ev);
+    controllers_->Settle();
   }
 
   // Sleeps until `until`: aimed early by how late the system's sleeps have woken lately, and
