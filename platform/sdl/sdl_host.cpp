@@ -118,6 +118,7 @@ class SdlHost final : public Host {
       return;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    sdlhost::FillDisplay(window_);
     const sdlhost::Fit fit = options.pixelExact ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree;
     presenter_ = options.vsync ? sdlhost::MakeRendererPresenter(window_, fit, true, error)
                                : sdlhost::MakeSurfacePresenter(window_, fit, error);
@@ -404,7 +405,10 @@ class SdlHost final : public Host {
   void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    sdlhost::MatchWindowToItsState(window_);
+    // Where no window manager gives the window its size back, SDL keeps the display's: the
+    // window's own size is asked for again (where one did, that changes nothing).
+    if (full) SDL_SetWindowSize(window_, windowed_.first, windowed_.second);
+    sdlhost::FillDisplay(window_);
     presenter_->Forget();
     SdlChange change;
     change.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

@@ -13,11 +13,11 @@ void WatchSystemKeys();
 // line of ours (and a closed window's exit code), not the X library's own last words.
 void WatchDisplayConnection();
 
-// Called after full screen was entered or left. Without a window manager an X window keeps its
-// size, while SDL takes the change as made and paints for the size it expects: the window is
-// given that size (and in full screen the display's place), so the picture is neither cropped
-// nor short. Where the window system did it already, nothing is done.
-void MatchWindowToItsState(SDL_Window* window);
+// Called once a window is in full screen. Without a window manager an X window keeps its size,
+// while SDL takes full screen as made and paints for the display's size: the window is given the
+// display's size and place, so that the picture is not cropped. Where the window system did it
+// already, or the window is not in full screen, nothing is done.
+void FillDisplay(SDL_Window* window);
 
 // Standard error sent nowhere for a while, and back: the descriptor to give back (-1: nothing was
 // done).

@@ -40,7 +40,8 @@ void WatchDisplayConnection() {
 }
 
 // SDL loads Xlib itself: its calls are looked up in the library already loaded, as above.
-void MatchWindowToItsState(SDL_Window* window) {
+void FillDisplay(SDL_Window* window) {
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return;
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return;
@@ -61,14 +62,8 @@ void MatchWindowToItsState(SDL_Window* window) {
   unsigned w = 0, h = 0, border = 0, depth = 0;
   sync(display, 0);
   if (getGeometry(display, xwindow, &root, &x, &y, &w, &h, &border, &depth) == 0) return;
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_Rect want{x, y, 0, 0};
-  SDL_GetWindowSize(window, &want.w, &want.h);
-  SDL_Rect bounds;
-  if (full && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0) {
-    want = bounds;
-  }
-  if (want.w <= 0 || want.h <= 0) return;
+  SDL_Rect want;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &want) != 0) return;
   // The size alone tells: a window manager's frame puts the window's place relative to itself.
   if (static_cast<int>(w) == want.w && static_cast<int>(h) == want.h) return;
   moveResize(display, xwindow, want.x, want.y, static_cast<unsigned>(want.w), static_cast<unsigned>(want.h));
