@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,14 @@ class SdlHost final : public Host {
         mode.refresh_rate > 0) {
       gap_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
     }
+    // For measuring: a line for every picture shown (tools/perf/startup.sh, docs/PERFORMANCE.md).
+    if (const char* log = std::getenv("KORALIMBUS_PICTURE_LOG"); log != nullptr && *log != '\0') {
+      pictureLog_ = std::fopen(log, "a");
+      if (pictureLog_ == nullptr) {
+        std::fprintf(stderr, "koralimbus: cannot write the picture log %s: %s; going on without it\n", log,
+                     std::strerror(errno));
+      }
+    }
     keys_ = KeyBindings(options.keys);
     controllers_ = std::make_unique<sdlhost::Controllers>(ButtonBindings(options.buttons), options.deadzone);
     SDL_StartTextInput();
@@ -152,6 +161,7 @@ class SdlHost final : public Host {
     presenter_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_Quit();
+    if (pictureLog_ != nullptr) std::fclose(pictureLog_);
   }
 
   bool Ok() const { return ok_; }
@@ -443,8 +453,16 @@ class SdlHost final : public Host {
     }
     pending_ = false;
     if (!presenter_->Show(*screen_)) return;
+    const Clock::time_point shown = Clock::now();
     lastPresent_ = t;
-    presentCost_ = (presentCost_ * 7 + (Clock::now() - t)) / 8;
+    presentCost_ = (presentCost_ * 7 + (shown - t)) / 8;
+    if (pictureLog_ != nullptr) {
+      // The system's monotonic clock in seconds, and what showing took in microseconds.
+      using std::chrono::duration;
+      std::fprintf(pictureLog_, "%.6f %.0f\n", duration<double>(shown.time_since_epoch()).count(),
+                   duration<double, std::micro>(shown - t).count());
+      std::fflush(pictureLog_);
+    }
   }
 
   SdlOptions options_;
@@ -471,6 +489,7 @@ class SdlHost final : public Host {
   Clock::duration oversleep_{};    // how late the system's sleeps wake, smoothed
   Clock::duration gatherCost_{};   // how long gathering the events takes, smoothed
   const screen::Screen* screen_ = nullptr;  // the last one presented
+  std::FILE* pictureLog_ = nullptr;         // KORALIMBUS_PICTURE_LOG
 };
 
 }  // namespace
