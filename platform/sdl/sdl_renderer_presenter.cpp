@@ -27,15 +27,13 @@ class RendererPresenter final : public Presenter {
 
   bool Show(const screen::Screen& s) override {
     if (!Aim(s)) return false;
-    const std::vector<screen::RowSpan>& spans = painter_.Paint(s);
-    for (const screen::RowSpan& span : spans) {
-      const SDL_Rect rows{0, span.first, width_, span.count};
-      if (SDL_UpdateTexture(texture_, &rows, &pixels_[static_cast<size_t>(span.first) * static_cast<size_t>(width_)],
-                            width_ * 4) != 0) {
-        painter_.Forget();
-      }
+    const std::vector<screen::Rect>& written = painter_.Paint(s);
+    for (const screen::Rect& r : written) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      const size_t at = static_cast<size_t>(r.y) * static_cast<size_t>(width_) + static_cast<size_t>(r.x);
+      if (SDL_UpdateTexture(texture_, &rect, &pixels_[at], width_ * 4) != 0) painter_.Forget();
     }
-    if (spans.empty() && !lost_) return false;
+    if (written.empty() && !lost_) return false;
     lost_ = false;
     if (!Draw()) {
       Forget();

@@ -27,19 +27,16 @@ class SurfacePresenter final : public Presenter {
       return false;
     }
     Aim(surface, s);
-    const std::vector<screen::RowSpan>& spans = painter_.Paint(s);
     rects_.clear();
-    for (const screen::RowSpan& span : spans) {
+    for (const screen::Rect& r : painter_.Paint(s)) {
       if (!direct_) {
-        SDL_ConvertPixels(surface->w, span.count, SDL_PIXELFORMAT_RGB888,
-                          &shadow_[static_cast<size_t>(span.first) * static_cast<size_t>(surface->w)], surface->w * 4,
-                          surface->format->format,
-                          static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(span.first) * surface->pitch,
+        const size_t at = static_cast<size_t>(r.y) * static_cast<size_t>(surface->w) + static_cast<size_t>(r.x);
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, &shadow_[at], surface->w * 4, surface->format->format,
+                          static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
+                              static_cast<ptrdiff_t>(r.x) * surface->format->BytesPerPixel,
                           surface->pitch);
       }
-      const screen::Rect dest = painter_.Dest();
-      const bool whole = span.count == surface->h;
-      rects_.push_back(whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{dest.x, span.first, dest.w, span.count});
+      rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (rects_.empty()) return false;
