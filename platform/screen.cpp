@@ -215,26 +215,32 @@ void Painter::Layout(int pictureWidth, int pictureHeight) {
   for (int x = 0; x < dest_.w && repeat_ > 0; ++x) {
     if (columns_[static_cast<size_t>(x)] != x / repeat_) repeat_ = 0;
   }
-  // Picture row y fills dest rows firstRow_[y] .. firstRow_[y + 1] - 1 (none when it is skipped).
-  firstRow_.assign(static_cast<size_t>(pictureHeight) + 1, dest_.h);
-  for (int y = dest_.h - 1; y >= 0; --y) firstRow_[static_cast<size_t>(sample(y, pictureHeight, dest_.h))] = y;
-  for (int y = pictureHeight - 1; y >= 0; --y) {
-    firstRow_[static_cast<size_t>(y)] = std::min(firstRow_[static_cast<size_t>(y)], firstRow_[static_cast<size_t>(y) + 1]);
-  }
+  // Picture row y fills dest rows first[y] .. first[y + 1] - 1 (none when it is skipped); the
+  // same for columns.
+  const auto firsts = [&sample](std::vector<int>& first, int picture, int dest) {
+    first.assign(static_cast<size_t>(picture) + 1, dest);
+    for (int i = dest - 1; i >= 0; --i) first[static_cast<size_t>(sample(i, picture, dest))] = i;
+    for (int i = picture - 1; i >= 0; --i) {
+      first[static_cast<size_t>(i)] = std::min(first[static_cast<size_t>(i)], first[static_cast<size_t>(i) + 1]);
+    }
+  };
+  firsts(firstRow_, pictureHeight, dest_.h);
+  firsts(firstColumn_, pictureWidth, dest_.w);
 }
 
-// One picture row through the palette into dest's columns, two buffer pixels at a time where each
-// picture column fills one or two of them.
-void Painter::PaintRow(const uint8_t* src, uint32_t* out) const {
-  const size_t n = columns_.size();
+// Dest columns `from` .. `to` - 1 of one picture row through the palette, two buffer pixels at a
+// time where each picture column fills one or two of them.
+void Painter::PaintRow(const uint8_t* src, uint32_t* out, int from, int to) const {
+  const auto n = static_cast<size_t>(to);
   const auto pair = [this](uint8_t a, uint8_t b) { return pairs_[static_cast<size_t>((a & 15) << 4 | (b & 15))]; };
-  size_t x = 0;
+  size_t x = static_cast<size_t>(from);
+  if (repeat_ == 1 || repeat_ == 2) x &= ~size_t{1};  // pairs start on even columns
   if (repeat_ == 1) {  // --scale 1: the picture's own columns
     for (; x + 1 < n; x += 2) {
       const uint64_t two = pair(src[x], src[x + 1]);
       std::memcpy(out + x, &two, sizeof two);
     }
-  } else if (repeat_ == 2) {  // each picture pixel twice, as in the default window
+  } else if (repeat_ == 2) {  // each picture pixel twice, as in a window of twice the size
     for (; x + 1 < n; x += 2) {
       const uint64_t two = pair(src[x / 2], src[x / 2]);
       std::memcpy(out + x, &two, sizeof two);
@@ -244,9 +250,9 @@ void Painter::PaintRow(const uint8_t* src, uint32_t* out) const {
   for (; x < n; ++x) out[x] = palette_[src[columns_[x]] & 0x0F];
 }
 
-const std::vector<RowSpan>& Painter::Paint(const Screen& s) {
-  spans_.clear();
-  if (pixels_ == nullptr) return spans_;
+const std::vector<Rect>& Painter::Paint(const Screen& s) {
+  written_.clear();
+  if (pixels_ == nullptr) return written_;
   const int sw = s.Width(), sh = s.Height();
   const auto rowBytes = static_cast<size_t>(sw);
   if (sw != laidW_ || sh != laidH_) {
@@ -259,28 +265,39 @@ const std::vector<RowSpan>& Painter::Paint(const Screen& s) {
     shown_.assign(rowBytes * static_cast<size_t>(sh), 0);
     for (int y = 0; y < h_; ++y) std::fill_n(BufferRow(y), w_, palette_[0]);  // the black bars
   }
-  const size_t destBytes = static_cast<size_t>(dest_.w) * sizeof(uint32_t);
   for (int y = 0; y < sh; ++y) {
     const uint8_t* src = s.Row(y);
     uint8_t* seen = &shown_[static_cast<size_t>(y) * rowBytes];
-    if (!whole && std::memcmp(seen, src, rowBytes) == 0) continue;
-    std::memcpy(seen, src, rowBytes);
+    // Only what lies between the row's first and last change is painted: in play the actors
+    // move over a backdrop that stays, so most of a changed row is as it was.
+    int first = 0, last = sw;
+    if (!whole) {
+      if (std::memcmp(seen, src, rowBytes) == 0) continue;
+      while (seen[first] == src[first]) ++first;
+      while (seen[last - 1] == src[last - 1]) --last;
+    }
+    std::memcpy(seen + first, src + first, static_cast<size_t>(last - first));
     const int top = firstRow_[static_cast<size_t>(y)], bottom = firstRow_[static_cast<size_t>(y) + 1];
-    if (top == bottom) continue;
+    const int from = firstColumn_[static_cast<size_t>(first)], to = firstColumn_[static_cast<size_t>(last)];
+    if (top == bottom || from == to) continue;
     uint32_t* out = BufferRow(dest_.y + top) + dest_.x;
-    PaintRow(src, out);
-    for (int r = top + 1; r < bottom; ++r) std::memcpy(BufferRow(dest_.y + r) + dest_.x, out, destBytes);
-    if (!spans_.empty() && spans_.back().first + spans_.back().count == dest_.y + top) {
-      spans_.back().count += bottom - top;
+    PaintRow(src, out, from, to);
+    const size_t bytes = static_cast<size_t>(to - from) * sizeof(uint32_t);
+    for (int r = top + 1; r < bottom; ++r) std::memcpy(BufferRow(dest_.y + r) + dest_.x + from, out + from, bytes);
+    const Rect rows{dest_.x + from, dest_.y + top, to - from, bottom - top};
+    Rect* above = written_.empty() ? nullptr : &written_.back();
+    if (above != nullptr && above->y + above->h == rows.y) {
+      const int left = std::min(above->x, rows.x), right = std::max(above->x + above->w, rows.x + rows.w);
+      *above = Rect{left, above->y, right - left, above->h + rows.h};
     } else {
-      spans_.push_back(RowSpan{dest_.y + top, bottom - top});
+      written_.push_back(rows);
     }
   }
   if (whole) {
-    spans_.clear();
-    spans_.push_back(RowSpan{0, h_});
+    written_.clear();
+    written_.push_back(Rect{0, 0, w_, h_});
   }
-  return spans_;
+  return written_;
 }
 
 Image Snapshot(const Screen& s) { return Snapshot(s, s.Width(), s.Height()); }

@@ -93,10 +93,6 @@ Rect FitFourThree(int w, int h);
 Rect FitPixelExact(int w, int h, int pictureW, int pictureH);
 
 // Buffer rows first .. first + count - 1 were painted.
-struct RowSpan {
-  int first, count;
-};
-
 // A buffer of 32-bit pixels that a host shows, and the memory of what was painted into it.
 class Painter {
  public:
@@ -105,9 +101,10 @@ class Painter {
   // middle), the rest is black. The next Paint paints everything.
   void SetTarget(void* pixels, int pitch, int w, int h, Rect dest, const Palette& palette);
   // Paints what of `s` differs from what the buffer shows: everything after SetTarget, Forget or
-  // a change of picture size; else the picture rows that changed. Returns the buffer rows
-  // written, top to bottom; none when nothing changed or there is no buffer.
-  const std::vector<RowSpan>& Paint(const Screen& s);
+  // a change of picture size; else, of each picture row that changed, the columns from its first
+  // change to its last. Returns the rectangles of the buffer written, top to bottom (rows next to
+  // each other in one); none when nothing changed or there is no buffer.
+  const std::vector<Rect>& Paint(const Screen& s);
   // The buffer's contents were lost (a window exposed): paint everything next time.
   void Forget() { whole_ = true; }
   bool HasTarget() const { return pixels_ != nullptr; }
@@ -116,7 +113,7 @@ class Painter {
  private:
   void Layout(int pictureWidth, int pictureHeight);
   uint32_t* BufferRow(int y) const;
-  void PaintRow(const uint8_t* src, uint32_t* out) const;
+  void PaintRow(const uint8_t* src, uint32_t* out, int from, int to) const;
 
   uint8_t* pixels_ = nullptr;
   int pitch_ = 0, w_ = 0, h_ = 0;
@@ -128,8 +125,9 @@ class Painter {
   std::vector<int> columns_;        // picture column of each column of dest
   int repeat_ = 0;                  // every picture column fills this many of dest; 0: not so
   std::vector<int> firstRow_;       // first dest row showing each picture row; one more at the end
+  std::vector<int> firstColumn_;    // the same for columns
   std::vector<uint8_t> shown_;      // the picture as last painted
-  std::vector<RowSpan> spans_;
+  std::vector<Rect> written_;
 };
 
 // The picture at its own size (or stretched to w x h, nearest neighbour), 0xRRGGBB, for files

@@ -79,7 +79,8 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       "101 a console write failed (\"Runtime error 101\"); 255 Ctrl-Break.");
 
   // Every value is taken as text and checked below, so that each refusal is one line of ours.
-  std::string window, frames, frameDelay, scale;
+  std::string window, frames, frameDelay, scale, picture;
+  bool fullscreen = false, mute = false, vsync = false;
   std::vector<std::string> shots;
   app.add_flag("--headless", out.headless, "No window and no sound; a virtual clock, full speed");
   app.add_flag("--echo-console", out.echoConsole,
@@ -101,10 +102,22 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       ->type_name("MS");
   app.add_option("--scale", scale, "Window size as a multiple of the picture, 1 to 16")->type_name("N");
   app.add_option("--window", window, "Window size in pixels, up to 10240x7680")->type_name("WxH");
-  app.add_flag("--fullscreen", out.fullscreen, "Full screen");
-  app.add_flag("--mute", out.mute, "No sound");
+  app.add_flag("--fullscreen,!--no-fullscreen", fullscreen, "Full screen, or a window");
+  app.add_flag("--mute,!--no-mute", mute, "No sound, or sound");
+  app.add_option("--picture", picture,
+                 "4:3 (the picture fills the window as a 4:3 monitor) or pixel-exact (every pixel the same "
+                 "whole number of window pixels)")
+      ->type_name("MODE");
+  app.add_flag("--vsync,!--no-vsync", vsync,
+               "Show the picture through SDL's renderer in step with the display's refresh, or not");
   app.add_flag("--pause-unfocused", out.pauseUnfocused,
                "Pause while the window does not have the keyboard; the game's clock stands still meanwhile");
+  app.add_flag("--raw-screenshots", out.rawScreenshots,
+               "The screenshot key saves the picture at its own size (640x350), not as shown (640x480)");
+  app.add_option("--config", out.configPath,
+                 "Read and keep the window's settings in FILE (default: koralimbus/settings.ini in the user's "
+                 "folder for settings)")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -116,7 +129,8 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
   }
 
   for (const auto& [name, path] : {std::pair{"--record", &out.recordPath}, std::pair{"--replay", &out.replayPath},
-                                   std::pair{"--trace", &out.tracePath}, std::pair{"--shot-dir", &out.shotDir}}) {
+                                   std::pair{"--trace", &out.tracePath}, std::pair{"--shot-dir", &out.shotDir},
+                                   std::pair{"--config", &out.configPath}}) {
     if (app.count(name) > 0 && path->empty()) {
       std::fprintf(stderr, "koralimbus: %s wants a name, not an empty one\n", name);
       return exitcode::kUsage;
@@ -151,9 +165,21 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
     if (!ParseWhole(scale, 1, 16, n)) return Refuse("--scale", "a whole number from 1 to 16", scale);
     out.scale = static_cast<int>(n);
   }
-  if (app.count("--window") > 0 && !ParseWindowSize(window, out.width, out.height)) {
-    return Refuse("--window", "WIDTHxHEIGHT in pixels, like 1280x960, at most 10240x7680", window);
+  if (app.count("--window") > 0) {
+    int width = 0, height = 0;
+    if (!ParseWindowSize(window, width, height)) {
+      return Refuse("--window", "WIDTHxHEIGHT in pixels, like 1280x960, at most 10240x7680", window);
+    }
+    out.width = width;
+    out.height = height;
   }
+  if (app.count("--picture") > 0) {
+    if (picture != "4:3" && picture != "pixel-exact") return Refuse("--picture", "4:3 or pixel-exact", picture);
+    out.pixelExact = picture == "pixel-exact";
+  }
+  if (app.count("--fullscreen") > 0) out.fullscreen = fullscreen;
+  if (app.count("--mute") > 0) out.mute = mute;
+  if (app.count("--vsync") > 0) out.vsync = vsync;
   if (out.echoConsole && !out.headless) {
     std::fprintf(stderr, "koralimbus: --echo-console works only with --headless\n");
     return exitcode::kUsage;

@@ -1,23 +1,74 @@
-// hosts_sdl.cpp -- the window host of builds with SDL2.
+// hosts_sdl.cpp -- the window host of builds with SDL2, set up from the settings file and the
+// command line, its player's changes kept in that file.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/sdl/sdl_host.h"
 #include "program/hosts.h"
 #include "program/outputs.h"
+#include "program/window_settings.h"
 
 namespace program {
 
+namespace {
+
+keyboard::Codes CodesOf(GameKey key) {
+  switch (key) {
+    case GameKey::kLeft: return keyboard::CodesOf(keyboard::Key::kLeft);
+    case GameKey::kRight: return keyboard::CodesOf(keyboard::Key::kRight);
+    case GameKey::kUp: return keyboard::CodesOf(keyboard::Key::kUp);
+    case GameKey::kDown: return keyboard::CodesOf(keyboard::Key::kDown);
+    case GameKey::kFire: return keyboard::Codes{' ', 0};
+    case GameKey::kEnter: return keyboard::CodesOf(keyboard::Key::kEnter);
+    case GameKey::kEsc: return keyboard::CodesOf(keyboard::Key::kEsc);
+  }
+  return keyboard::Codes{' ', 0};
+}
+
+std::vector<SdlBinding> BindingsOf(const std::vector<std::pair<std::string, GameKey>>& names) {
+  std::vector<SdlBinding> out;
+  for (const auto& [name, key] : names) out.push_back({name, CodesOf(key)});
+  return out;
+}
+
+// What the player changed, over the settings as they were read.
+void Apply(const SdlChange& change, Settings& s) {
+  if (change.fullscreen) s.fullscreen = *change.fullscreen;
+  if (change.mute) s.mute = *change.mute;
+  if (change.pixelExact) s.picture = *change.pixelExact ? Settings::Picture::kPixelExact : Settings::Picture::kFourToThree;
+  if (change.windowSize) {
+    // Within what the settings file takes, so that the next run reads it back.
+    s.width = std::clamp(change.windowSize->first, 320, 16384);
+    s.height = std::clamp(change.windowSize->second, 240, 16384);
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error) {
+  auto keeper = std::make_shared<SettingsKeeper>(SettingsPathOf(options));
+  const Settings s = WithCommandLine(keeper->Read(), options);
   SdlOptions sdl;
-  sdl.scale = options.scale;
-  sdl.width = options.width;
-  sdl.height = options.height;
-  sdl.fullscreen = options.fullscreen;
-  sdl.mute = options.mute;
+  sdl.scale = s.scale;
+  sdl.width = s.width;
+  sdl.height = s.height;
+  sdl.fullscreen = s.fullscreen;
+  sdl.mute = s.mute;
+  sdl.pixelExact = s.picture == Settings::Picture::kPixelExact;
+  sdl.vsync = s.vsync;
   sdl.pauseUnfocused = options.pauseUnfocused;
+  sdl.keys = BindingsOf(s.keys);
+  sdl.buttons = BindingsOf(s.buttons);
+  sdl.deadzone = s.deadzone;
+  sdl.onChange = [keeper](const SdlChange& change) { keeper->Keep([&change](Settings& k) { Apply(change, k); }); };
   // The picture's name goes where it cannot break a trace or recording on standard output.
   std::FILE* says = options.tracePath == "-" || options.recordPath == "-" ? stderr : stdout;
-  sdl.onScreenshot = [dir = options.shotDir, says] { SaveNumberedShot(dir, says); };
+  sdl.onScreenshot = [dir = options.shotDir, says, asShown = !options.rawScreenshots] {
+    SaveNumberedShot(dir, says, asShown);
+  };
   return CreateSdlHost(sdl, error);
 }
 

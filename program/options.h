@@ -17,12 +17,18 @@ struct Options {
   std::vector<uint64_t> shots;   // --shot: frames of play whose picture is saved
   std::string shotDir = ".";     // --shot-dir: where pictures go, also those of the screenshot key
   double frameDelayMs = 10;      // --frame-delay: the game's per-frame wait, 10 ms as it was made
-  int scale = 0;                 // window options, 0: the host's choice
-  int width = 0;
-  int height = 0;
-  bool fullscreen = false;
-  bool mute = false;
+  // The window as the command line gives it, for this run; what it leaves unset comes from the
+  // settings file (--config, or the player's own).
+  std::optional<int> scale;      // --scale
+  std::optional<int> width;      // --window WxH
+  std::optional<int> height;
+  std::optional<bool> fullscreen;  // --fullscreen, --no-fullscreen
+  std::optional<bool> mute;        // --mute, --no-mute
+  std::optional<bool> pixelExact;  // --picture pixel-exact or 4:3
+  std::optional<bool> vsync;       // --vsync, --no-vsync
+  std::string configPath;        // --config: the settings file
   bool pauseUnfocused = false;   // --pause-unfocused: the window holds the game while it does not have the keyboard
+  bool rawScreenshots = false;   // --raw-screenshots: the screenshot key saves the picture at its own size
 };
 
 }  // namespace program

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/system.h"
 #include "program/os.h"
 
 namespace program {
@@ -19,14 +20,6 @@ std::string Narrow(const wchar_t* wide, int length) {
   std::string utf8(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), n, nullptr, nullptr);
   return utf8;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
 }
 
 bool OnConsole(HANDLE h) {
@@ -123,7 +116,8 @@ int EndProcess(int code) {
   CloseHandle(errorLog);
   errorLog = INVALID_HANDLE_VALUE;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (!text.empty()) MessageBoxW(nullptr, Wide(text).c_str(), L"Koralimbus 2", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  // The UTF-8 text to UTF-16 as a file name is turned (sys::PathOf).
+  if (!text.empty()) MessageBoxW(nullptr, sys::PathOf(text).c_str(), L"Koralimbus 2", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   return code;
 }
 

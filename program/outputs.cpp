@@ -21,10 +21,15 @@ std::string InDir(const std::string& dir, const std::string& name) {
   return sys::TextOf(sys::PathOf(dir) / name);
 }
 
+// The picture as a 4:3 monitor shows it: as wide as it is, three quarters of that tall (640 x 350
+// as 640 x 480, the text screen as 720 x 540).
+screen::Image AsShown(const screen::Screen& s) { return screen::Snapshot(s, s.Width(), s.Width() * 3 / 4); }
+
 // Pictures for files show the blink phase of the start of a period, so the same screen always
 // gives the same file. What was written of a picture that failed is removed: no half files.
-bool SavePicture(const std::string& path, std::string& error) {
-  if (WritePng(path, screen::Snapshot(crt::ScreenNow(0)), error)) return true;
+bool SavePicture(const std::string& path, bool asShown, std::string& error) {
+  const screen::Screen& s = crt::ScreenNow(0);
+  if (WritePng(path, asShown ? AsShown(s) : screen::Snapshot(s), error)) return true;
   std::error_code ec;
   if (std::filesystem::is_regular_file(sys::PathOf(path), ec)) std::filesystem::remove(sys::PathOf(path), ec);
   return false;
@@ -151,13 +156,13 @@ void SaveFramePicture(const std::string& dir, uint64_t frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
   std::string error;
-  if (!SavePicture(InDir(dir, name), error)) {
+  if (!SavePicture(InDir(dir, name), false, error)) {
     std::fprintf(stderr, "koralimbus: cannot save the picture %s: %s\n", name, error.c_str());
     throw ProgramExit{exitcode::kOutputFailed};
   }
 }
 
-void SaveNumberedShot(const std::string& dir, std::FILE* where) {
+void SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%04d.png", n);
@@ -165,7 +170,7 @@ void SaveNumberedShot(const std::string& dir, std::FILE* where) {
     std::error_code ec;
     if (std::filesystem::exists(sys::PathOf(path), ec)) continue;
     std::string error;
-    if (SavePicture(path, error)) {
+    if (SavePicture(path, asShown, error)) {
       std::fprintf(where, "koralimbus: saved %s\n", path.c_str());
       std::fflush(where);
     } else {

@@ -81,9 +81,10 @@ bool PrepareShotDir(const std::string& dir);
 // The picture of what the monitor shows as frame-NNNNNN.png in `dir`. A failure prints one line,
 // removes what was written of the file and ends the program with exitcode::kOutputFailed.
 void SaveFramePicture(const std::string& dir, uint64_t frame);
-// The same as the next free shot-NNNN.png in `dir`, its name printed on `where` (standard output,
-// or standard error when that carries a trace or recording); the window's screenshot key. A
-// failure is reported and play goes on.
-void SaveNumberedShot(const std::string& dir, std::FILE* where = stdout);
+// The picture as the next free shot-NNNN.png in `dir`, its name printed on `where` (standard
+// output, or standard error when that carries a trace or recording); the window's screenshot
+// key. `asShown`: stretched to 4:3 as the window shows it (640 x 350 as 640 x 480, the text
+// screen as 720 x 540); else at its own size. A failure is reported and play goes on.
+void SaveNumberedShot(const std::string& dir, std::FILE* where = stdout, bool asShown = true);
 
 }  // namespace program

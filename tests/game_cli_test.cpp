@@ -34,7 +34,8 @@ TEST(CommandLine, EveryOption) {
   ASSERT_EQ(Parse({"--headless", "--replay", "in.txt", "--record", "out.txt", "--trace", "t.jsonl",
                    "--frames", "300", "--shot", "0,12,300", "--shot", "7", "--shot-dir", "pics",
                    "--frame-delay", "0", "--scale", "3", "--window", "800x600", "--fullscreen",
-                   "--mute", "--echo-console"},
+                   "--mute", "--echo-console", "--picture", "pixel-exact", "--vsync", "--config", "my.ini",
+                   "--raw-screenshots"},
                   o),
             std::nullopt);
   EXPECT_TRUE(o.headless);
@@ -48,9 +49,38 @@ TEST(CommandLine, EveryOption) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.width, 800);
   EXPECT_EQ(o.height, 600);
-  EXPECT_TRUE(o.fullscreen);
-  EXPECT_TRUE(o.mute);
+  EXPECT_EQ(o.fullscreen, true);
+  EXPECT_EQ(o.mute, true);
   EXPECT_TRUE(o.echoConsole);
+  EXPECT_EQ(o.pixelExact, true);
+  EXPECT_EQ(o.vsync, true);
+  EXPECT_EQ(o.configPath, "my.ini");
+  EXPECT_TRUE(o.rawScreenshots);
+}
+
+// The window's options are given or not: what is not given comes from the settings file, and the
+// negative forms give a value of their own, the last one given winning.
+TEST(CommandLine, WindowOptionsGivenOrNot) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<bool> fullscreen, mute, vsync, pixelExact;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {{"--no-fullscreen", "--no-mute", "--no-vsync", "--picture", "4:3"}, false, false, false, false},
+      {{"--fullscreen", "--no-fullscreen"}, false, std::nullopt, std::nullopt, std::nullopt},
+      {{"--no-mute", "--mute"}, std::nullopt, true, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    program::Options o;
+    ASSERT_EQ(Parse(c.args, o), std::nullopt);
+    EXPECT_EQ(o.fullscreen, c.fullscreen);
+    EXPECT_EQ(o.mute, c.mute);
+    EXPECT_EQ(o.vsync, c.vsync);
+    EXPECT_EQ(o.pixelExact, c.pixelExact);
+    EXPECT_FALSE(o.scale || o.width || o.height);
+  }
 }
 
 TEST(CommandLine, Refused) {
@@ -58,6 +88,7 @@ TEST(CommandLine, Refused) {
       {"--bogus"},           {"--frames", "0"},        {"--frames", "many"},
       {"--frame-delay", "-1"}, {"--window", "800"},     {"--window", "0x600"},
       {"--window", "80x60x2"}, {"--scale", "0"},        {"--shot", "a"},
+      {"--picture", "16:9"},   {"--picture", ""},       {"--config", ""},
       {"--echo-console"},    {"--replay"},             {"extra"},
   };
   for (const auto& args : cases) {

@@ -265,8 +265,8 @@ TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
   b.Aim(painter, screen::FitFourThree(500, 300));  // 400 x 300 from x 50
   const auto& spans = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(spans.size(), 1u);
-  EXPECT_EQ(spans[0].first, 0);
-  EXPECT_EQ(spans[0].count, 300);
+  EXPECT_EQ(spans[0].y, 0);
+  EXPECT_EQ(spans[0].h, 300);
   const screen::Image pic = Picture();
   int wrong = 0;
   for (int y = 0; y < 300; ++y) {
@@ -280,7 +280,7 @@ TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(Display, PaintsOnlyTheRowsThatChanged) {
+TEST_F(Display, PaintsOnlyTheRowsAndColumnsThatChanged) {
   kortest::OpenPlayScreen();
   Buffer b(640, 480);
   screen::Painter painter;
@@ -295,9 +295,12 @@ TEST_F(Display, PaintsOnlyTheRowsThatChanged) {
   ASSERT_EQ(spans.size(), 2u);
   // Picture row y shows on the buffer rows whose middles fall in it.
   // Buffer row y shows picture row (2y + 1) * 350 / 960: rows 137 to 139 show rows 100 and 101.
-  EXPECT_EQ(spans[0].first, 137);
-  EXPECT_EQ(spans[0].count, 3);
-  EXPECT_EQ(spans[1].first + spans[1].count, 480);
+  EXPECT_EQ(spans[0].y, 137);
+  EXPECT_EQ(spans[0].h, 3);
+  EXPECT_EQ(spans[0].x, 10);  // the columns changed, not the whole row
+  EXPECT_EQ(spans[0].w, 11);
+  EXPECT_EQ(spans[1].y + spans[1].h, 480);
+  EXPECT_EQ(spans[1].w, 1);
   EXPECT_EQ(b.At(15, 139), 0xFF5555u);
   EXPECT_EQ(b.At(15, 140), 0x000000u);
   EXPECT_EQ(b.At(10, 479), 0xFF5555u);
@@ -306,11 +309,11 @@ TEST_F(Display, PaintsOnlyTheRowsThatChanged) {
   painter.Forget();
   const auto all = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].count, 480);
+  EXPECT_EQ(all[0].h, 480);
   CloseGraph();
   const auto text = painter.Paint(crt::ScreenNow(0));
   ASSERT_EQ(text.size(), 1u) << "another picture size is painted whole";
-  EXPECT_EQ(text[0].count, 480);
+  EXPECT_EQ(text[0].h, 480);
 }
 
 TEST_F(Display, PaintsInTheBuffersOwnPixelFormat) {

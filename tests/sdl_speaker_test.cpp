@@ -28,24 +28,37 @@ struct Change {
   unsigned hz;
   double ms;  // on the host's clock
 };
-std::vector<float> Play(const std::vector<Change>& changes, double seconds, int buffer = kBuffer,
-                        double startMs = 1000.0) {
-  SquareWave wave(kRate, buffer);
+// `pace`: the device's clock against the host's (1.05: it takes its samples 5% faster); `stallMs`
+// more before the buffer asked for at `stallAtMs`.
+struct Device {
+  int buffer = kBuffer;
+  double startMs = 1000.0;
+  double pace = 1.0;
+  double stallAtMs = -1, stallMs = 0;
+};
+std::vector<float> Play(const std::vector<Change>& changes, double seconds, Device d) {
+  SquareWave wave(kRate, d.buffer);
   std::vector<float> out;
   size_t next = 0;
   const auto total = static_cast<size_t>(seconds * kRate);
-  for (size_t done = 0; done < total; done += static_cast<size_t>(buffer)) {
-    const double nowMs = startMs + static_cast<double>(done) * 1000.0 / kRate;
+  double nowMs = d.startMs;
+  for (size_t done = 0; done < total; done += static_cast<size_t>(d.buffer)) {
+    if (d.stallAtMs >= 0 && nowMs >= d.stallAtMs) {
+      nowMs += d.stallMs;
+      d.stallAtMs = -1;
+    }
     while (next < changes.size() && changes[next].ms <= nowMs) {
       wave.SetTone(changes[next].hz, static_cast<uint64_t>(changes[next].ms * 1000.0));
       ++next;
     }
-    std::vector<float> b(static_cast<size_t>(buffer), 99.0f);
+    std::vector<float> b(static_cast<size_t>(d.buffer), 99.0f);
     wave.Fill(b.data(), b.size(), static_cast<uint64_t>(nowMs * 1000.0));
     out.insert(out.end(), b.begin(), b.end());
+    nowMs += static_cast<double>(d.buffer) * 1000.0 / kRate / d.pace;
   }
-  return out;  // sample i plays the host's time startMs - latency + i / rate
+  return out;  // with pace 1, sample i plays the host's time startMs - latency + i / rate
 }
+std::vector<float> Play(const std::vector<Change>& changes, double seconds) { return Play(changes, seconds, Device{}); }
 
 // Sign changes from + to -, i.e. whole periods of the wave.
 int Periods(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
@@ -134,7 +147,7 @@ TEST(SquareWave, AToneLastsAsLongAsItWasSounded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lengthMs) + " ms from " + std::to_string(c.startMs) + ", buffers of " +
                  std::to_string(c.buffer));
-    const auto s = Play({{500, c.startMs}, {0, c.startMs + c.lengthMs}}, 0.5, c.buffer, 990.0);
+    const auto s = Play({{500, c.startMs}, {0, c.startMs + c.lengthMs}}, 0.5, Device{c.buffer, 990.0});
     EXPECT_NEAR(Loud(s).Ms(), c.lengthMs, 0.05);
   }
 }
@@ -165,6 +178,43 @@ TEST(SquareWave, AStopFollowedAtOnceByAStartLeavesNoGap) {
   EXPECT_NEAR(loud.Ms(), 20 * 10.2 - 0.2, 0.1);
   EXPECT_LE(LongestQuiet(s, static_cast<size_t>(loud.first), static_cast<size_t>(loud.last)), 1u);
   EXPECT_NEAR(Periods(s, static_cast<size_t>(loud.first), static_cast<size_t>(loud.last)), 10, 1);  // 50 Hz, 0.2 s
+}
+
+// A device whose clock runs off the host's, or that once wakes the audio thread late, still
+// plays every tone for its time (on the device's clock) and the buzz without a gap.
+TEST(SquareWave, ADeviceOffTheClockOrLateOnceKeepsTheLengths) {
+  struct Case {
+    const char* what;
+    Device device;
+  };
+  const Case cases[] = {
+      {"6% fast, as SDL's disk driver", Device{kBuffer, 1000.0, 1.0625}},
+      {"3% slow", Device{kBuffer, 1000.0, 0.97}},
+      {"a 30 ms stall in the middle of the buzz", Device{kBuffer, 1000.0, 1.0, 1700.0, 30.0}},
+      {"a 60 ms stall before the torpedo", Device{kBuffer, 1000.0, 1.0, 1870.0, 60.0}},
+      {"fast, and a stall", Device{kBuffer, 1000.0, 1.0625, 1750.0, 20.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Change> changes;
+    for (int f = 0; f < 10; ++f) {
+      changes.push_back({50, 1600.0 + f * 10.2});
+      changes.push_back({0, 1610.0 + f * 10.2});
+    }
+    changes.push_back({500, 1900.0});
+    changes.push_back({0, 1910.1});
+    const auto s = Play(changes, 1.5, c.device);
+    // Lengths on the device's clock: a sample is 1 / (rate * pace) seconds.
+    const auto ms = [&c](const Span& span) { return span.Ms() / c.device.pace; };
+    // Between the two: the host's 1.8 s, which the stream plays about 0.812 s in.
+    const auto split = static_cast<size_t>(0.812 * kRate * c.device.pace);
+    const Span buzz = Loud(s, 0, split), torpedo = Loud(s, split, s.size());
+    ASSERT_GE(buzz.first, 0) << Loud(s).first;
+    ASSERT_GE(torpedo.first, 0) << buzz.first << " " << buzz.last << " split " << split;
+    EXPECT_NEAR(ms(torpedo), 10.1, 0.5);
+    EXPECT_NEAR(ms(buzz), 101.8, 1.5);
+    EXPECT_LE(LongestQuiet(s, static_cast<size_t>(buzz.first), static_cast<size_t>(buzz.last)), 1u) << "a gap";
+  }
 }
 
 TEST(SquareWave, ASilenceLongerThanABridgeIsHeard) {

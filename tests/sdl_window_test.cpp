@@ -26,6 +26,29 @@ namespace {
 
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new kortest::TestDisplay);
 
+void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event ev{};
+  ev.type = SDL_KEYDOWN;
+  ev.key.state = SDL_PRESSED;
+  ev.key.keysym.sym = sym;
+  ev.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  ev.key.keysym.mod = mod;
+  SDL_PushEvent(&ev);
+}
+
+void PushText(const char* utf8) {
+  SDL_Event ev{};
+  ev.type = SDL_TEXTINPUT;
+  SDL_strlcpy(ev.text.text, utf8, sizeof ev.text.text);
+  SDL_PushEvent(&ev);
+}
+
+std::vector<int> TakeKeys() {
+  std::vector<int> got;
+  while (keyboard::Pending() > 0) got.push_back(keyboard::TakeKey());
+  return got;
+}
+
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,21 +260,8 @@ TEST_F(Window, KeysReachTheKeyboardBuffer) {
   SdlOptions options;
   options.onScreenshot = [&] { shot = true; };
   Open(640, 480, options);
-  auto key = [](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-    SDL_Event ev{};
-    ev.type = SDL_KEYDOWN;
-    ev.key.state = SDL_PRESSED;
-    ev.key.keysym.sym = sym;
-    ev.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-    ev.key.keysym.mod = mod;
-    SDL_PushEvent(&ev);
-  };
-  auto text = [](const char* utf8) {
-    SDL_Event ev{};
-    ev.type = SDL_TEXTINPUT;
-    SDL_strlcpy(ev.text.text, utf8, sizeof ev.text.text);
-    SDL_PushEvent(&ev);
-  };
+  auto key = [](SDL_Keycode sym, Uint16 mod = KMOD_NONE) { PushKey(sym, mod); };
+  const auto text = PushText;
   key(SDLK_RETURN);
   key(SDLK_ESCAPE);
   key(SDLK_BACKSPACE);
@@ -284,6 +294,117 @@ TEST_F(Window, KeysReachTheKeyboardBuffer) {
                                  0,  71, 0,  79, 0,   73,  0,   81,   0,    82, 0, 83, 0, 59, 0, 68, 0, 72};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(shot);
+}
+
+// The settings' keys give the game's keys in place of their own, and nothing of what they type;
+// K M H P, the arrows and unbound keys stay as they are.
+TEST_F(Window, BoundKeysGiveTheGameKeyAndNotTheirText) {
+  SdlOptions options;
+  options.keys = {{"a", keyboard::CodesOf(keyboard::Key::kLeft)},
+                  {"kp0", {' ', 0}},
+                  {"f5", keyboard::CodesOf(keyboard::Key::kEsc)},
+                  {"k", {' ', 0}}};  // one of the game's own: left out, with a line
+  testing::internal::CaptureStderr();
+  Open(640, 480, options);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("\"k\", one of the game's own keys"), std::string::npos) << err;
+  struct Case {
+    const char* what;
+    void (*press)();
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"a bound letter", [] { PushKey(SDLK_a); PushText("a"); }, {0, 75}},
+      {"and with Shift", [] { PushKey(SDLK_a, KMOD_LSHIFT); PushText("A"); }, {0, 75}},
+      {"a bound keypad digit with Num Lock on types nothing of its own",
+       [] { PushKey(SDLK_KP_0, KMOD_NUM); PushText("0"); }, {' '}},
+      {"a bound function key", [] { PushKey(SDLK_F5); }, {27}},
+      {"K keeps steering", [] { PushKey(SDLK_k); PushText("k"); }, {'k'}},
+      {"an unbound letter", [] { PushKey(SDLK_b); PushText("b"); }, {'b'}},
+      {"the arrows", [] { PushKey(SDLK_LEFT); }, {0, 75}},
+      {"the text of a key after a bound one", [] { PushKey(SDLK_F5); PushKey(SDLK_z); PushText("z"); }, {27, 'z'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.press();
+    KeyPressed();
+    EXPECT_EQ(TakeKeys(), c.want);
+  }
+}
+
+// The window's own keys change a setting, say so to the program, and give the game nothing.
+TEST_F(Window, MuteAndPictureKeysReportTheChange) {
+  std::vector<SdlChange> changes;
+  SdlOptions options;
+  options.onChange = [&changes](const SdlChange& c) { changes.push_back(c); };
+  Open(800, 600, options);
+  TextBackground(2);
+  ClrScr();
+  PushKey(SDLK_m, KMOD_LCTRL);
+  PushKey(SDLK_p, KMOD_LCTRL);
+  PushKey(SDLK_m, KMOD_LCTRL);
+  EXPECT_FALSE(KeyPressed());
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].mute, false);  // Open mutes: the first press sounds again
+  EXPECT_EQ(changes[1].pixelExact, true);
+  EXPECT_EQ(changes[2].mute, true);
+  EXPECT_FALSE(changes[0].fullscreen || changes[0].pixelExact || changes[1].mute || changes[0].windowSize);
+  // The picture is now pixel-exact: 720 x 400 in blocks of one across, one down (near 9:10 of
+  // its 4:3 shape), in the middle of 800 x 600.
+  Read();
+  const screen::Rect r = screen::FitPixelExact(800, 600, 720, 400);
+  EXPECT_EQ(At(r.x + r.w / 2, r.y + 1), 0x00AA00u);
+  EXPECT_EQ(At(r.x - 1, r.y + r.h / 2), 0u);
+  EXPECT_EQ(At(r.x + r.w / 2, r.y + r.h), 0u);
+}
+
+// The window's size, changed by the player, is told when the host closes.
+TEST_F(Window, TellsTheWindowsSizeAtTheEnd) {
+  std::vector<SdlChange> changes;
+  SdlOptions options;
+  options.onChange = [&changes](const SdlChange& c) { changes.push_back(c); };
+  Open(640, 480, options);
+  SDL_SetWindowSize(SDL_GetWindowFromID(1), 700, 500);
+  host_->Sleep(50'000);
+  EXPECT_TRUE(changes.empty());
+  SetHost(nullptr);
+  host_.reset();
+  ASSERT_EQ(changes.size(), 1u);
+  ASSERT_TRUE(changes[0].windowSize);
+  EXPECT_EQ(*changes[0].windowSize, std::make_pair(700, 500));
+}
+
+// Pixel-exact: every picture pixel the same whole block of window pixels, through either presenter.
+TEST_F(Window, PixelExactPicturesThroughEitherPresenter) {
+  for (const bool vsync : {false, true}) {
+    SCOPED_TRACE(vsync ? "the renderer" : "the window's surface");
+    SdlOptions options;
+    options.pixelExact = true;
+    options.vsync = vsync;
+    testing::internal::CaptureStderr();  // a display without vsync says so
+    Open(1300, 1000, options);
+    testing::internal::GetCapturedStderr();
+    kortest::OpenPlayScreen();
+    SetActivePage(0);
+    SetFillStyle(SolidFill, 4);
+    Bar(0, 0, 319, 174);
+    SetFillStyle(SolidFill, 9);
+    Bar(320, 175, 639, 349);
+    SetColor(14);
+    Line(0, 349, 639, 0);
+    SetVisualPage(0);
+    Read();
+    const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
+    const screen::Rect r = screen::FitPixelExact(w_, h_, pic.width, pic.height);
+    ASSERT_EQ(r.w % pic.width, 0);
+    ASSERT_EQ(r.h % pic.height, 0);
+    ExpectShows(pic, 0, 0, pic.width, pic.height, r.x, r.y, r.w, r.h);
+    EXPECT_EQ(At(r.x - 1, r.y + r.h / 2), 0u);
+    EXPECT_EQ(At(r.x + r.w / 2, r.y + r.h), 0u);
+    SetHost(nullptr);
+    host_.reset();
+    kortest::ResetWorld();
+  }
 }
 
 TEST_F(Window, CtrlBreakEndsTheNextWriteWith255) {

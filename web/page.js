@@ -516,7 +516,7 @@
   // (the stick past a dead zone, along its larger axis); A fires (Space), Start is Enter, Back
   // is Esc. Buttons are read only on controllers the browser maps to the standard layout; on
   // others only the stick's two axes are sure.
-  const kDeadZone = 0.5;
+  const kDeadZone = 8000 / 32767;  // the window's default dead zone, a quarter of the way out
   const kButtons = [[0, ' '], [9, 'Enter'], [8, 'Escape']];
   const kPad = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight']];
   const controllers = new Map();  // index -> { direction, down: Set of buttons held }

@@ -1,13 +1,16 @@
-// sdl_host.cpp -- the window, keyboard and speaker host on SDL2.
+// sdl_host.cpp -- the window, keyboard, controller and speaker host on SDL2: the window and its
+// keys, and the waits. The picture goes to the window through a presenter (sdl_presenter.h).
 //
-//   screen::Screen --screen::Painter (4:3, nearest neighbour, changed rows)--> window surface
-//   (X11: shared memory with the server, only the rows painted are sent)
+// A wait of the game asks nothing of the window system until its last slice, where the events
+// are gathered once; what they brought is read from SDL's queue by the KeyPressed after it.
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -15,7 +18,9 @@
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/sdl/sdl_controller.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_system.h"
 
@@ -25,6 +30,47 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitle = "Koralimbus 2";
 constexpr const char* kPausedTitle = "Koralimbus 2 (paused)";
+
+// A key of the settings that gives a game key: matched by the character it types, or by the key.
+struct KeyBinding {
+  char typed = 0;  // lower case for a letter
+  SDL_Keycode key = SDLK_UNKNOWN;
+  keyboard::Codes codes;
+};
+
+std::vector<KeyBinding> KeyBindings(const std::vector<SdlBinding>& names) {
+  std::vector<KeyBinding> out;
+  for (const SdlBinding& b : names) {
+    if (sdlhost::IsGameKeyName(b.name)) {
+      std::fprintf(stderr, "koralimbus: the settings bind \"%s\", one of the game's own keys, which keeps what it does\n",
+                   b.name.c_str());
+    } else if (b.name.size() == 1 && b.name[0] > ' ' && b.name[0] < 127) {
+      const char c = b.name[0];
+      out.push_back({c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c, SDLK_UNKNOWN, b.codes});
+    } else if (const auto key = sdlhost::KeyOfName(b.name)) {
+      out.push_back({0, *key, b.codes});
+    } else {
+      std::fprintf(stderr, "koralimbus: the settings name no key \"%s\" (docs/settings.md lists them); it is left out\n",
+                   b.name.c_str());
+    }
+  }
+  return out;
+}
+
+std::vector<sdlhost::Controllers::Binding> ButtonBindings(const std::vector<SdlBinding>& names) {
+  std::vector<sdlhost::Controllers::Binding> out;
+  for (const SdlBinding& b : names) {
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(b.name.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) {
+      std::fprintf(stderr, "koralimbus: the settings name no controller button \"%s\"; it is left out\n", b.name.c_str());
+    } else if (button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+      std::fprintf(stderr, "koralimbus: the settings bind the d-pad's \"%s\", which always steers\n", b.name.c_str());
+    } else {
+      out.push_back({button, b.codes});
+    }
+  }
+  return out;
+}
 
 class SdlHost final : public Host {
  public:
@@ -64,6 +110,7 @@ class SdlHost final : public Host {
         h = static_cast<int>(480 * s);
       }
     }
+    windowed_ = startWindowed_ = {w, h};
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -72,30 +119,49 @@ class SdlHost final : public Host {
       return;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    // The picture is painted by us into the window's own pixels. On X11 those go to the server
-    // through shared memory, rows that changed only; SDL would otherwise put them in an OpenGL
-    // texture and send the whole window each time, costly where OpenGL is drawn in software.
-    // Elsewhere SDL picks what suits the system. SDL_FRAMEBUFFER_ACCELERATION still decides.
-    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_GetWindowSurface(window_) == nullptr) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return;
+    sdlhost::FillDisplay(window_);
+    const sdlhost::Fit fit = options.pixelExact ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree;
+    presenter_ = options.vsync ? sdlhost::MakeRendererPresenter(window_, fit, true, error)
+                               : sdlhost::MakeSurfacePresenter(window_, fit, error);
+    if (presenter_ == nullptr) return;
+    if (options.vsync && !presenter_->Vsync()) {
+      std::fprintf(stderr, "koralimbus: this display offers no vsync; pictures are shown without it\n");
     }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0) {
       gap_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
     }
+    // For measuring: a line for every picture shown (tools/perf/startup.sh, docs/PERFORMANCE.md).
+    if (const char* log = std::getenv("KORALIMBUS_PICTURE_LOG"); log != nullptr && *log != '\0') {
+      pictureLog_ = std::fopen(log, "a");
+      if (pictureLog_ == nullptr) {
+        std::fprintf(stderr, "koralimbus: cannot write the picture log %s: %s; going on without it\n", log,
+                     std::strerror(errno));
+      }
+    }
+    keys_ = KeyBindings(options.keys);
+    controllers_ = std::make_unique<sdlhost::Controllers>(ButtonBindings(options.buttons), options.deadzone);
     SDL_StartTextInput();
+    mute_ = options.mute;
+    pixelExact_ = options.pixelExact;
     speaker_ = std::make_unique<sdlhost::Speaker>(options.mute);
     start_ = Clock::now();
     ok_ = true;
   }
 
   ~SdlHost() override {
+    if (ok_ && windowed_ != startWindowed_ && options_.onChange) {
+      SdlChange change;
+      change.windowSize = windowed_;
+      options_.onChange(change);
+    }
     speaker_.reset();
+    controllers_.reset();
+    presenter_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_Quit();
+    if (pictureLog_ != nullptr) std::fclose(pictureLog_);
   }
 
   bool Ok() const { return ok_; }
@@ -106,29 +172,32 @@ class SdlHost final : public Host {
     HoldWhileUnfocused();
     Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
     Show(false);
-    SDL_Event ev;
+    bool gathered = false;  // the events of the last slice
+    Clock::time_point lastGathered = Clock::now();
     for (;;) {
       const Clock::time_point t = Clock::now();
-      // A held-back picture is shown now if that does not make the wait overrun its deadline.
-      if (pending_ && t - lastPresent_ >= gap_ && deadline - t > 2 * presentCost_ + kPresentMargin) Show(false);
-      if (t >= deadline) break;
-      // Wake for the deadline, or for a picture held back by the refresh rate, whichever is first.
-      const bool presentDue = pending_ && deadline - (lastPresent_ + gap_) > 2 * presentCost_ + kPresentMargin;
-      const Clock::time_point until = presentDue ? std::min(deadline, lastPresent_ + gap_) : deadline;
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - t).count();
-      if (left > 2000) {
-        // The bulk of the wait, woken by input; the last millisecond or so is finished below.
-        if (SDL_WaitEventTimeout(&ev, static_cast<int>(left / 1000) - 1) != 0) Handle(ev);
-      } else if (left > 150) {
-        Drain();
-        std::this_thread::sleep_for(std::chrono::microseconds(left - 100));
-      } else {
-        std::this_thread::yield();  // events of these last moments are gathered below
+      if (pending_ && t >= lastPresent_ + gap_ && ShowsWithin(deadline)) Show(false);
+      // The events: once, in the last slice, which is as long as gathering them takes, and now
+      // and then in a long wait, so that the window still answers (a close, an uncovering). A
+      // hold in the middle of the wait adds what was left of it after.
+      const Clock::time_point lastSlice = deadline - gatherCost_;
+      const bool inLastSlice = !gathered && t >= lastSlice;
+      if (inLastSlice || t - lastGathered >= kLongestNap) {
+        Gather();
+        const Clock::time_point done = Clock::now();
+        if (inLastSlice) {
+          gathered = true;
+          gatherCost_ = (gatherCost_ * 7 + std::min<Clock::duration>(done - t, kLongestSlice)) / 8;
+        }
+        lastGathered = done;
+        deadline += HoldWhileUnfocused();
+        continue;
       }
-      // Held in the middle of the wait: what was left of it is waited after.
-      deadline += HoldWhileUnfocused();
+      if (t >= deadline) break;
+      Clock::time_point until = std::min(gathered ? deadline : lastSlice, lastGathered + kLongestNap);
+      if (pending_ && ShowsWithin(deadline)) until = std::min(until, std::max(t, lastPresent_ + gap_));
+      NapUntil(until);
     }
-    Drain();
     lastWait_ = Clock::now();
   }
 
@@ -138,16 +207,23 @@ class SdlHost final : public Host {
     SDL_Event ev;
     // Short enough to show blinking text and cursor on time.
     if (SDL_WaitEventTimeout(&ev, 20) != 0) Handle(ev);
-    Drain();
+    Gather();
     lastWait_ = Clock::now();
   }
 
   void Poll() override {
-    Drain();
+    // After a wait, its last slice gathered the events: they are read from the queue without
+    // asking the window system again. A program that only polls gathers them here, and gets its
+    // pictures shown here too; one that also waits gets them shown inside its waits, where the
+    // time they take counts towards the wait.
+    const bool waits = Clock::now() - lastWait_ <= kWaitsShowPictures;
+    if (waits) {
+      ReadQueue();
+    } else {
+      Gather();
+    }
     HoldWhileUnfocused();
-    // A program that only polls still gets its picture shown; one that also waits gets it shown
-    // inside its waits, where the time it takes counts towards the wait.
-    if (Clock::now() - lastWait_ > kWaitsShowPictures) Show(false);
+    if (!waits) Show(false);
   }
 
   // The game's clocks leave out the time it was held, so a pause changes nothing it reads.
@@ -169,29 +245,54 @@ class SdlHost final : public Host {
 
   bool ReadPixels(const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
     Present(s);
-    Show(true);
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return false;
-    width = surface->w;
-    height = surface->h;
-    rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    const bool read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
-                                        SDL_PIXELFORMAT_RGB888, rgb.data(), width * 4) == 0;
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    for (uint32_t& p : rgb) p &= 0xFFFFFF;
+    const bool read = presenter_->Read(s, width, height, rgb);
+    lastPresent_ = Clock::now();
+    pending_ = false;
     return read;
   }
 
  private:
   // Room left for a present's cost varying from one picture to the next.
   static constexpr std::chrono::microseconds kPresentMargin{1000};
-  // Waits this close together are taken to show every picture; Poll then leaves it to them.
+  // Waits this close together are taken to show every picture and gather every event; Poll
+  // then leaves both to them.
   static constexpr std::chrono::milliseconds kWaitsShowPictures{100};
+  // The most a wait's last slice is given for gathering its events.
+  static constexpr std::chrono::microseconds kLongestSlice{1000};
+  // The longest a wait goes without gathering events.
+  static constexpr std::chrono::milliseconds kLongestNap{50};
+  // Sleeps shorter than this are spun out instead.
+  static constexpr std::chrono::microseconds kShortestNap{50};
 
-  void Drain() {
+  // Asks the window system (and the controllers) for their events, and handles them.
+  void Gather() {
+    SDL_PumpEvents();
+    ReadQueue();
+  }
+
+  void ReadQueue() {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev) != 0) Handle(ev);
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(ev);
+    controllers_->Settle();
+  }
+
+  // Sleeps until `until`: aimed early by how late the system's sleeps have woken lately, and
+  // what is left spun out, so that a wait ends on time without being early.
+  void NapUntil(Clock::time_point until) {
+    const Clock::time_point aim = until - oversleep_;
+    if (aim - Clock::now() > kShortestNap) {
+      std::this_thread::sleep_until(aim);
+      const Clock::duration late = std::clamp<Clock::duration>(Clock::now() - aim, {}, kLongestSlice);
+      oversleep_ = (oversleep_ * 7 + late) / 8;
+    }
+    while (Clock::now() < until) std::this_thread::yield();
+  }
+
+  // Whether a picture held back by the refresh rate is shown in the middle of the wait that ends
+  // at `deadline`: only where waiting on would hold it back a whole refresh more than due, and the
+  // time it takes still fits. In play the next wait, a moment after this one, shows a newer one.
+  bool ShowsWithin(Clock::time_point deadline) const {
+    return deadline - (lastPresent_ + gap_) > gap_ + 2 * presentCost_ + kPresentMargin;
   }
 
   // With pauseUnfocused the game is held, inside whichever wait it is in, while the window does
@@ -207,7 +308,7 @@ class SdlHost final : public Host {
     while (unfocused_ && !keyboard::BreakPending()) {
       SDL_Event ev;
       if (SDL_WaitEventTimeout(&ev, 100) != 0) Handle(ev);
-      Drain();
+      Gather();
       Show(true);
     }
     SDL_SetWindowTitle(window_, kTitle);
@@ -218,6 +319,7 @@ class SdlHost final : public Host {
   }
 
   void Handle(const SDL_Event& ev) {
+    if (controllers_->Handle(ev)) return;
     switch (ev.type) {
       case SDL_QUIT:
         // Closing the window ends the program at once.
@@ -228,25 +330,57 @@ class SdlHost final : public Host {
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) unfocused_ = false;
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-          painter_.Forget();
+          presenter_->Forget();
+        }
+        // The size the player gave the window, kept for the next run.
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+          windowed_ = {ev.window.data1, ev.window.data2};
         }
         break;
       case SDL_TEXTINPUT:
-        keyboard::Type(ev.text.text);
+        if (swallowText_) {
+          swallowText_ = false;  // the text of a key that gave the game something else
+        } else {
+          Type(ev.text.text);
+        }
         break;
       case SDL_KEYDOWN:
+        swallowText_ = false;
         Key(ev.key);
+        break;
+      case SDL_KEYUP:
+        swallowText_ = false;
         break;
       default:
         break;
     }
   }
 
+  // Typed text, in code page 437; a character the settings bind gives its game key instead.
+  void Type(const char* utf8) {
+    for (const char byte : keyboard::TypedBytes(utf8)) {
+      const auto ch = static_cast<uint8_t>(byte);
+      const char lower = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch);
+      const KeyBinding* bound = nullptr;
+      for (const KeyBinding& b : keys_) {
+        if (b.typed != 0 && b.typed == lower) bound = &b;
+      }
+      if (bound != nullptr) {
+        sdlhost::Give(bound->codes);
+      } else {
+        keyboard::PushChar(ch);
+      }
+    }
+  }
+
   void Key(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     const Uint16 mod = key.keysym.mod;
+    const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0;
+    // The window's own keys: the game never sees them, nor what they type.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
       if (key.repeat == 0) ToggleFullscreen();
+      swallowText_ = true;
       return;
     }
     if (sym == SDLK_PRINTSCREEN || sym == SDLK_F12) {
@@ -257,41 +391,54 @@ class SdlHost final : public Host {
       keyboard::Break();
       return;
     }
+    if (ctrl && (sym == SDLK_m || sym == SDLK_p)) {
+      if (key.repeat == 0 && sym == SDLK_m) ToggleMute();
+      if (key.repeat == 0 && sym == SDLK_p) TogglePicture();
+      swallowText_ = true;
+      return;
+    }
+    for (const KeyBinding& b : keys_) {
+      if (b.key == sym) {
+        sdlhost::Give(b.codes);
+        swallowText_ = true;  // a keypad digit with Num Lock on would type it too
+        return;
+      }
+    }
     // Printable keys arrive as text input, in the layout's own characters.
     if (const auto pc = sdlhost::PcKeyOf(sym, mod)) keyboard::Press(*pc);
+  }
+
+  void Changed(const SdlChange& change) {
+    if (options_.onChange) options_.onChange(change);
   }
 
   void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    painter_.Forget();
+    // Where no window manager gives the window its size back, SDL keeps the display's: the
+    // window's own size is asked for again (where one did, that changes nothing).
+    if (full) SDL_SetWindowSize(window_, windowed_.first, windowed_.second);
+    sdlhost::FillDisplay(window_);
+    presenter_->Forget();
+    SdlChange change;
+    change.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    Changed(change);
   }
 
-  // Points the painter at the window's surface, anew whenever SDL made the surface anew. A
-  // surface that is not 32 bits a pixel gets a buffer of ours, converted as it is sent.
-  void Aim(SDL_Surface* surface) {
-    if (surface == surface_ && surface->w == surfaceW_ && surface->h == surfaceH_ && surface->pixels == surfacePixels_ &&
-        painter_.HasTarget()) {
-      return;
-    }
-    surface_ = surface;
-    surfaceW_ = surface->w;
-    surfaceH_ = surface->h;
-    surfacePixels_ = surface->pixels;
-    direct_ = surface->format->BytesPerPixel == 4;
-    const screen::Rect dest = screen::FitFourThree(surface->w, surface->h);
-    if (direct_) {
-      const screen::Palette palette = screen::MakePalette(
-          [](uint32_t rgb, void* format) {
-            return SDL_MapRGB(static_cast<SDL_PixelFormat*>(format), static_cast<Uint8>(rgb >> 16),
-                              static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-          },
-          surface->format);
-      painter_.SetTarget(surface->pixels, surface->pitch, surface->w, surface->h, dest, palette);
-    } else {
-      shadow_.assign(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h), 0);
-      painter_.SetTarget(shadow_.data(), surface->w * 4, surface->w, surface->h, dest, screen::PaletteXrgb());
-    }
+  void ToggleMute() {
+    mute_ = !mute_;
+    speaker_->SetMuted(mute_);
+    SdlChange change;
+    change.mute = mute_;
+    Changed(change);
+  }
+
+  void TogglePicture() {
+    pixelExact_ = !pixelExact_;
+    presenter_->SetFit(pixelExact_ ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree);
+    SdlChange change;
+    change.pixelExact = pixelExact_;
+    Changed(change);
   }
 
   // Shows what the monitor shows if it changed. More often than the monitor refreshes would only
@@ -305,38 +452,31 @@ class SdlHost final : public Host {
       return;
     }
     pending_ = false;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
-      painter_.Forget();  // tried again at the next present
-      return;
-    }
-    Aim(surface);
-    const std::vector<screen::RowSpan>& spans = painter_.Paint(*screen_);
-    rects_.clear();
-    for (const screen::RowSpan& span : spans) {
-      if (!direct_) {
-        SDL_ConvertPixels(surface->w, span.count, SDL_PIXELFORMAT_RGB888,
-                          &shadow_[static_cast<size_t>(span.first) * static_cast<size_t>(surface->w)], surface->w * 4,
-                          surface->format->format,
-                          static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(span.first) * surface->pitch,
-                          surface->pitch);
-      }
-      const screen::Rect dest = painter_.Dest();
-      const bool whole = span.count == surface->h;
-      rects_.push_back(whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{dest.x, span.first, dest.w, span.count});
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (rects_.empty()) return;
-    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) painter_.Forget();
+    if (!presenter_->Show(*screen_)) return;
+    const Clock::time_point shown = Clock::now();
     lastPresent_ = t;
-    presentCost_ = (presentCost_ * 7 + (Clock::now() - t)) / 8;
+    presentCost_ = (presentCost_ * 7 + (shown - t)) / 8;
+    if (pictureLog_ != nullptr) {
+      // The system's monotonic clock in seconds, and what showing took in microseconds.
+      using std::chrono::duration;
+      std::fprintf(pictureLog_, "%.6f %.0f\n", duration<double>(shown.time_since_epoch()).count(),
+                   duration<double, std::micro>(shown - t).count());
+      std::fflush(pictureLog_);
+    }
   }
 
   SdlOptions options_;
   bool ok_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<sdlhost::Presenter> presenter_;
+  std::unique_ptr<sdlhost::Controllers> controllers_;
   std::unique_ptr<sdlhost::Speaker> speaker_;
+  std::vector<KeyBinding> keys_;
+  bool swallowText_ = false;  // the text input of the last key pressed is not the game's
+  bool mute_ = false;
+  bool pixelExact_ = false;
+  std::pair<int, int> startWindowed_, windowed_;  // the window's size out of full screen
   Clock::time_point start_;
   Clock::duration held_{};   // how long the game was held while unfocused, in all
   bool unfocused_ = false;   // the window lost the keyboard and has not got it back
@@ -346,15 +486,10 @@ class SdlHost final : public Host {
   Clock::duration gap_ = std::chrono::microseconds(1'000'000 / 60);  // one refresh of the monitor
   bool pending_ = false;
   Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
+  Clock::duration oversleep_{};    // how late the system's sleeps wake, smoothed
+  Clock::duration gatherCost_{};   // how long gathering the events takes, smoothed
   const screen::Screen* screen_ = nullptr;  // the last one presented
-  screen::Painter painter_;
-  // The window's surface the painter was last aimed at.
-  SDL_Surface* surface_ = nullptr;
-  int surfaceW_ = 0, surfaceH_ = 0;
-  void* surfacePixels_ = nullptr;
-  bool direct_ = true;
-  std::vector<uint32_t> shadow_;  // the picture for a surface of another pixel size
-  std::vector<SDL_Rect> rects_;
+  std::FILE* pictureLog_ = nullptr;         // KORALIMBUS_PICTURE_LOG
 };
 
 }  // namespace

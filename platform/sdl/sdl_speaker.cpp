@@ -9,8 +9,18 @@
 
 namespace sdlhost {
 
-Speaker::Speaker(bool mute) {
-  if (mute) return;
+Speaker::Speaker(bool mute) : muted_(mute) {
+  if (!mute) OpenQuietly();
+}
+
+void Speaker::SetMuted(bool mute) {
+  muted_ = mute;
+  if (!mute && !opened_) OpenQuietly();
+  if (wave_) wave_->SetTone(mute ? 0 : hz_, Now());
+}
+
+void Speaker::OpenQuietly() {
+  opened_ = true;
   std::string why;
   {
     // The sound systems that SDL tries on its way to one that works (PipeWire, PulseAudio,

@@ -20,14 +20,23 @@ class Speaker {
 
   // The tone from now on: stamped with the clock the audio thread reads too.
   void Tone(unsigned hz) {
-    if (wave_) wave_->SetTone(hz, Now());
+    hz_ = hz;
+    if (wave_ && !muted_) wave_->SetTone(hz, Now());
   }
+  // Muted from now on, or sounding again; a speaker that started muted opens its device at the
+  // first unmuting.
+  void SetMuted(bool mute);
 
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int len);
   static uint64_t Now();
   void Open(std::string& why);  // device_ stays 0 on failure, with SDL's reason in `why`
 
+  void OpenQuietly();
+
+  bool muted_ = false;
+  bool opened_ = false;  // a device was tried
+  unsigned hz_ = 0;      // the game's tone, also while muted
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<SquareWave> wave_;
 };

@@ -22,6 +22,8 @@ void WatchSystemKeys() { SDL_SetWindowsMessageHook(OnMessage, nullptr); }
 
 // Windows' sound systems keep quiet, and its window system has no server to lose.
 void WatchDisplayConnection() {}
+// Windows sizes a window for full screen itself.
+void FillDisplay(SDL_Window*) {}
 int HushStandardError() { return -1; }
 void RestoreStandardError(int) {}
 

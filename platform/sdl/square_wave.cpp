@@ -15,6 +15,8 @@ double Integral(double x) {
 
 // Room for the audio thread's callbacks coming a little early or late.
 constexpr uint64_t kJitterMicros = 3000;
+// A stream this far from where it should be has stalled for long: it starts afresh, come what may.
+constexpr double kResyncMicros = 250'000;
 
 }  // namespace
 
@@ -30,19 +32,49 @@ void SquareWave::SetTone(unsigned hz, uint64_t micros) {
   changes_.push_back(Change{hz, micros});
 }
 
+double SquareWave::PerSample(double nominal) const {
+  // Until a twentieth of a second's wake-ups is known, the pace the device was asked for; a pace
+  // far off it is taken for a clock that jumped, not a device.
+  if (pacedSamples_ < rate_ / 20) return nominal;
+  return std::clamp(pacedMicros_ / pacedSamples_, nominal * 0.9, nominal * 1.1);
+}
+
 void SquareWave::Fill(float* out, size_t n, uint64_t nowMicros) {
-  const double perSample = 1e6 / rate_;
-  // The buffer plays the program's time `latency_` ago. The stream keeps its own count, so that
-  // samples are evenly spaced, and is drawn a quarter of the way towards that time at each
-  // buffer, which holds the latency although a device's clock runs a little fast or slow; it is
-  // set anew only when the device stalled or the stream began.
-  const double want = static_cast<double>(nowMicros) - static_cast<double>(latency_);
-  if (!started_ || std::fabs(streamMicros_ - want) > static_cast<double>(latency_)) {
-    streamMicros_ = want;
+  // The buffer plays the program's time `latency_` ago. The stream keeps its own count, so that a
+  // tone lasts its time to the sample although the audio thread is woken unevenly: it steps at
+  // the device's own pace (a sound card's clock, or a driver's, runs a little fast or slow), the
+  // average of the wake-ups so far, stalls left out. Where it has drifted from the latency it
+  // should have (a stall, a late wake-up), it is set right at once while nothing sounds or waits
+  // to sound, which no one can hear, and else drawn there by at most half a percent, which
+  // changes no tone's length by more.
+  const double nominal = 1e6 / rate_;
+  const double now = static_cast<double>(nowMicros);
+  const double want = now - static_cast<double>(latency_);
+  const double samples = static_cast<double>(n);
+  if (!started_) {
     started_ = true;
+    streamMicros_ = want;
   } else {
-    streamMicros_ += (want - streamMicros_) / 4;
+    const double interval = now - lastNowMicros_;
+    if (interval > 0 && interval < 3.0 * samples * nominal) {
+      pacedMicros_ += interval;
+      pacedSamples_ += samples;
+    }
+    const double behind = want - streamMicros_;
+    bool quiet = target_ == 0 && amp_ == 0;
+    if (quiet) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quiet = changes_.empty() || static_cast<double>(changes_.front().micros) >= std::max(want, streamMicros_);
+    }
+    const double most = 0.005 * samples * PerSample(nominal);
+    if (quiet || std::fabs(behind) > kResyncMicros) {
+      streamMicros_ = want;
+    } else {
+      streamMicros_ += std::clamp(behind, -most, most);
+    }
   }
+  lastNowMicros_ = now;
+  const double perSample = PerSample(nominal);
   const double end = streamMicros_ + static_cast<double>(n) * perSample;
 
   // The changes due in this buffer, taken under the lock; a stop closely followed by a start is

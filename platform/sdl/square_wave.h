@@ -33,6 +33,8 @@ class SquareWave {
     unsigned hz;
     uint64_t micros;
   };
+  double PerSample(double nominal) const;  // the host's microseconds per sample, as the device takes them
+
   int rate_;
   uint64_t latency_;
   std::mutex mutex_;
@@ -40,6 +42,9 @@ class SquareWave {
   // Audio thread only.
   bool started_ = false;
   double streamMicros_ = 0;  // the host's time that the next sample plays
+  double lastNowMicros_ = 0;
+  double pacedMicros_ = 0;   // the device's pace: host time between wake-ups, stalls left out,
+  double pacedSamples_ = 0;  // and the samples asked for in it
   unsigned target_ = 0;      // the pitch asked for (0: silent)
   unsigned freq_ = 0;        // the pitch sounding
   double phase_ = 0;

@@ -180,10 +180,11 @@ void WebHost::Show() {
     painter_.SetTarget(rgba_.data(), width_ * 4, width_, height_, screen::Rect{0, 0, width_, height_},
                        screen::PaletteRgbaBytes());
   }
-  const std::vector<screen::RowSpan>& rows = painter_.Paint(*screen_);
-  if (rows.empty()) return;
-  const int first = rows.front().first;
-  WebPresent(rgba_.data(), width_, height_, first, rows.back().first + rows.back().count - first);
+  // The canvas takes whole rows: from the first written to the last.
+  const std::vector<screen::Rect>& written = painter_.Paint(*screen_);
+  if (written.empty()) return;
+  const int first = written.front().y;
+  WebPresent(rgba_.data(), width_, height_, first, written.back().y + written.back().h - first);
 }
 
 const std::vector<uint32_t>& WebHost::Picture(int& width, int& height) {

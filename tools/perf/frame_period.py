@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 # frame_period.py -- reads a --trace stream on stdin, one line per frame as it is played, and
 # reports the period between frames (median, 99th percentile) from each line's arrival time.
-# Usage: koralimbus --trace - ... | tools/perf/frame_period.py [SKIP] [PID]
-#   SKIP frames at the start are left out (default 50); with PID, the CPU time the process used
-#   over the measured frames is reported too (utime + stime from /proc/PID/stat).
+# Usage: koralimbus --trace - ... | tools/perf/frame_period.py [SKIP] [PID[,PID...]]
+#   SKIP frames at the start are left out (default 50); with PIDs, the CPU time each process used
+#   over the measured frames is reported too (utime + stime from /proc/PID/stat), the first as
+#   "cpu", the others (the X server) as "cpu PID".
 import os, statistics, sys, time
 
 skip = int(sys.argv[1]) if len(sys.argv) > 1 else 50
-pid = sys.argv[2] if len(sys.argv) > 2 else None
+pids = sys.argv[2].split(",") if len(sys.argv) > 2 and sys.argv[2] else []
 ticks = os.sysconf("SC_CLK_TCK")
 
-def cpu_seconds():
+def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
@@ -21,9 +22,9 @@ for n, _ in enumerate(sys.stdin.buffer, 1):
     if n < skip:
         continue
     stamps.append(now)
-    if pid:
+    if pids:
         try:
-            c = cpu_seconds()
+            c = [cpu_seconds(p) for p in pids]
         except OSError:
             continue
         if cpu0 is None:
@@ -36,5 +37,7 @@ p99 = periods[min(len(periods) - 1, int(round(0.99 * (len(periods) - 1))))]
 print(f"frames {len(periods)}")
 print(f"period median {statistics.median(periods):.3f} ms, mean {statistics.fmean(periods):.3f} ms, "
       f"p99 {p99:.3f} ms, max {periods[-1]:.3f} ms, min {periods[0]:.3f} ms")
-if pid and t1 and t1 > t0:
-    print(f"cpu {100 * (cpu1 - cpu0) / (t1 - t0):.1f}% of one core over {t1 - t0:.1f} s")
+if pids and t1 and t1 > t0:
+    for i, p in enumerate(pids):
+        name = "cpu" if i == 0 else f"cpu {p}"
+        print(f"{name} {100 * (cpu1[i] - cpu0[i]) / (t1 - t0):.1f}% of one core over {t1 - t0:.1f} s")

@@ -250,7 +250,7 @@ async function desk() {
     await frames();
     const x1 = await movedSub(page, x0, 1);
     check('the left stick pushed right moves the submarine right', x1 >= 0, `from x ${x0} to ${x1}`);
-    await setPad('window.testPads[0].axes[0] = 0.3');  // inside the dead zone: centred
+    await setPad('window.testPads[0].axes[0] = 0.2');  // inside the dead zone: centred
     await frames();
     await setPad('window.testPads[0].axes[0] = -0.95; window.testPads[0].axes[1] = 0.2');
     await frames();

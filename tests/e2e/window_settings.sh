@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# window_settings.sh -- the window's settings in a real window under a private Xvfb (no window
+# manager): what the player changes with the window's keys (mute, picture, full screen, the
+# window's size) is written to the settings file and is there at the next start; the command
+# line wins for one run and is not written; a damaged file is reported and kept, an unreadable
+# one left alone; a bound key gives the game its key and not its character; full screen is the
+# display's size; the screenshot key saves the picture as shown, or raw.
+# Usage: bash window_settings.sh <path-to-koralimbus> <source-dir>
+set -u
+source "$(dirname "$0")/lib.bash"
+need Xvfb xdotool python3
+cd "$work"
+copy_drivers
+export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+start_xserver || fail "no private X server"
+export XDG_CONFIG_HOME="$work/config"  # never the machine's own settings
+
+pid=""
+running() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
+}
+own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
+frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
+wait_for() {  # WHAT COMMAND...: up to 30 s
+  local what=$1 _
+  shift
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+has_window() { [ -n "$(own_window)" ]; }
+frames_above() { [ "$(frames)" -gt "$1" ]; }
+says() { grep -qx "$2" "$1" 2> /dev/null; }
+geometry() { xdotool getwindowgeometry "$win" 2> /dev/null | sed -n 's/^ *Geometry: //p'; }
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+display_size=$(xdotool getdisplaygeometry | tr ' ' x)
+printf '0 enter space\n' > keys.rec
+
+# play ARGS...: the game in a window, in play, with the keyboard.
+play() {
+  rm -f trace.jsonl
+  SDL_AUDIODRIVER=dummy "$program" --replay keys.rec --trace trace.jsonl "$@" > out.txt 2> err.txt &
+  pid=$!
+  wait_for "no window appeared ($(cat err.txt))" has_window
+  win=$(own_window)
+  sleep 0.3
+  xdotool windowfocus --sync "$win" 2> /dev/null || true
+  wait_for "play did not begin ($(cat err.txt))" frames_above 10
+}
+# quit WANT: Esc ends the game; its exit code must be WANT.
+quit() {
+  xdotool key Escape
+  for _ in $(seq 300); do running || break; sleep 0.1; done
+  running && { kill "$pid"; fail "Esc did not end the game"; }
+  wait "$pid"
+  local rc=$?
+  [ "$rc" -eq "$1" ] || fail "exit $rc, want $1 ($(cat err.txt))"
+}
+
+# --- The player's changes are written, and are there at the next start.
+cfg=$XDG_CONFIG_HOME/koralimbus/settings.ini
+play
+xdotool key ctrl+m
+wait_for "mute is not kept: $(cat "$cfg" 2>&1)" says "$cfg" "mute = yes"
+xdotool key ctrl+p
+wait_for "the picture mode is not kept" says "$cfg" "picture = pixel-exact"
+xdotool key alt+Return
+wait_for "full screen is not kept" says "$cfg" "fullscreen = yes"
+# Without a window manager, too, full screen is the display's size, not the window's.
+wait_for "full screen is $(geometry), not the display's $display_size" geometry_is "$display_size"
+quit 1
+[ ! -s err.txt ] || fail "unexpected messages: $(cat err.txt)"
+ls "$XDG_CONFIG_HOME/koralimbus" | grep -v '^settings.ini$' && fail "more than the settings file was left"
+
+play
+wait_for "the next start is not in full screen: $(geometry)" geometry_is "$display_size"
+xdotool key alt+Return
+wait_for "leaving full screen is not kept" says "$cfg" "fullscreen = no"
+wait_for "the window out of full screen is still $(geometry)" eval '[ "$(geometry)" != "$display_size" ]'
+xdotool windowsize "$win" 900 700
+wait_for "the window was not resized" geometry_is 900x700
+sleep 0.3
+quit 1
+says "$cfg" "size = 900x700" || fail "the window's size is not kept: $(cat "$cfg")"
+says "$cfg" "mute = yes" && says "$cfg" "picture = pixel-exact" || fail "a change was lost: $(cat "$cfg")"
+echo "changes kept and read again: ok"
+
+# --- The command line wins for one run and is not written.
+cp "$cfg" before.ini
+play --scale 1 --no-mute --picture 4:3
+wait_for "--scale 1 gave $(geometry)" geometry_is 640x480
+quit 1
+cmp -s "$cfg" before.ini || fail "the command line's values were written: $(diff before.ini "$cfg")"
+echo "command line over the file: ok"
+
+# --- A key of the settings gives the game its key, not its character; K M H P keep theirs.
+printf '[keys]\nleft = a\nfire = x, kp0\n' > bound.ini
+play --config bound.ini
+xdotool key a
+wait_for "the bound key gave nothing" grep -q '"keys":\[0,75\]' trace.jsonl
+xdotool key x
+wait_for "the second binding gave nothing" grep -q '"keys":\[32\]' trace.jsonl
+xdotool key m
+wait_for "M no longer steers" grep -q '"keys":\[109\]' trace.jsonl
+quit 1
+grep -q '"keys":\[\(97\|120\)\]' trace.jsonl && fail "a bound key's character reached the game"
+[ ! -s err.txt ] || fail "unexpected messages: $(cat err.txt)"
+cmp -s bound.ini <(printf '[keys]\nleft = a\nfire = x, kp0\n') || fail "the settings were written without a change"
+# Names of no key, and the game's own keys, are said and left out; the game plays.
+printf '[keys]\nleft = k\nfire = nosuchkey\n' > odd.ini
+play --config odd.ini
+quit 1
+grep -q 'bind "k", one of the game' err.txt && grep -q 'no key "nosuchkey"' err.txt ||
+  fail "odd bindings: $(cat err.txt)"
+echo "key bindings: ok"
+
+# --- A damaged file: one line, kept as .bad, the defaults; an unreadable one is left alone.
+printf '[window]\nscale = lots\n' > damaged.ini
+play --config damaged.ini
+quit 1
+grep -q "damaged.*kept as damaged.ini.bad" err.txt || fail "damaged settings: $(cat err.txt)"
+[ "$(wc -l < err.txt)" -eq 1 ] || fail "damaged settings said more than one line: $(cat err.txt)"
+cmp -s damaged.ini.bad <(printf '[window]\nscale = lots\n') || fail "the damaged file was not kept whole"
+mkdir unreadable.ini
+play --config unreadable.ini
+xdotool key ctrl+m
+sleep 0.5
+quit 1
+grep -q "cannot read the settings unreadable.ini" err.txt || fail "unreadable settings: $(cat err.txt)"
+[ -d unreadable.ini ] && [ -z "$(ls -A unreadable.ini)" ] || fail "the unreadable settings were touched"
+echo "damaged and unreadable settings: ok"
+
+# --- The screenshot key: the picture as shown (4:3), or at its own size.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }
+mkdir shots raw
+play --config bound.ini --shot-dir shots
+xdotool key F12
+wait_for "no screenshot" test -s shots/shot-0001.png
+quit 1
+[ "$(png_size shots/shot-0001.png)" = 640x480 ] || fail "the screenshot is $(png_size shots/shot-0001.png), not 640x480"
+play --config bound.ini --shot-dir raw --raw-screenshots
+xdotool key F12
+wait_for "no raw screenshot" test -s raw/shot-0001.png
+quit 1
+[ "$(png_size raw/shot-0001.png)" = 640x350 ] || fail "the raw screenshot is $(png_size raw/shot-0001.png)"
+echo "screenshots: ok"
+echo "ok"

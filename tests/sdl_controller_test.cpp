@@ -1,0 +1,240 @@
+// sdl_controller_test.cpp -- game controllers: where the stick points, and a virtual controller
+// (SDL's virtual joystick, no hardware) playing in a real window, whose trace must show the same
+// keys as the keyboard gives for the same moves.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/game.h"
+#include "platform/exit.h"
+#include "platform/host.h"
+#include "platform/sdl/sdl_controller.h"
+#include "platform/sdl/sdl_host.h"
+#include "program/run.h"
+#include "support/fixture.h"
+#include "support/xserver.h"
+
+// As in the window test: the libraries behind a window keep memory that is not ours.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+using sdlhost::Direction;
+
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new kortest::TestDisplay);
+
+TEST(Stick, PointsTheWayItIsPushedFurthestAndHoldsNearADiagonal) {
+  struct Case {
+    const char* what;
+    int x, y;
+    Direction last, want;
+  };
+  const Case cases[] = {
+      {"at rest", 0, 0, Direction::kNone, Direction::kNone},
+      {"inside the dead zone", 7999, -7999, Direction::kLeft, Direction::kNone},
+      {"on the dead zone's edge", 8000, 0, Direction::kNone, Direction::kNone},
+      {"just past it", 8001, 0, Direction::kNone, Direction::kRight},
+      {"left", -32768, 0, Direction::kNone, Direction::kLeft},
+      {"up (y grows down)", 0, -32768, Direction::kNone, Direction::kUp},
+      {"down", 100, 32767, Direction::kNone, Direction::kDown},
+      {"nearer up than left", -20000, -25000, Direction::kNone, Direction::kUp},
+      {"the diagonal, fresh: across wins a tie", -20000, -20000, Direction::kNone, Direction::kLeft},
+      {"the diagonal, going up: kept", -20000, -20000, Direction::kUp, Direction::kUp},
+      {"past half the other: kept", -30000, -15001, Direction::kUp, Direction::kUp},
+      {"under half the other: turned", -30000, -14999, Direction::kUp, Direction::kLeft},
+      {"the kept axis back in the dead zone: turned", -30000, -7000, Direction::kUp, Direction::kLeft},
+      {"turned round: the new way", 30000, 0, Direction::kLeft, Direction::kRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sdlhost::StickDirection(c.x, c.y, 8000, c.last), c.want);
+  }
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What the virtual controller does from a frame of play on, until the next step.
+struct Step {
+  uint64_t frame;
+  int x, y;                          // the left stick
+  SDL_GameControllerButton button;   // held, or SDL_CONTROLLER_BUTTON_INVALID
+};
+
+// The moves: the stick and the d-pad, each new direction once, a direction held, let go and
+// taken again, a push inside the dead zone, the fire button.
+constexpr Step kSteps[] = {
+    {5, -32767, 0, SDL_CONTROLLER_BUTTON_INVALID},   // left
+    {8, -30000, 2000, SDL_CONTROLLER_BUTTON_INVALID},  // still left: nothing
+    {10, 0, 0, SDL_CONTROLLER_BUTTON_INVALID},       // let go: nothing
+    {12, -32767, 0, SDL_CONTROLLER_BUTTON_INVALID},  // left again
+    {15, 0, 0, SDL_CONTROLLER_BUTTON_DPAD_UP},       // the d-pad: up
+    {18, 0, 0, SDL_CONTROLLER_BUTTON_INVALID},
+    {22, 0, 0, SDL_CONTROLLER_BUTTON_A},             // fire
+    {24, 0, 0, SDL_CONTROLLER_BUTTON_INVALID},
+    {30, 12000, 30000, SDL_CONTROLLER_BUTTON_INVALID},  // down, the stick's furthest way
+    {36, 5000, -5000, SDL_CONTROLLER_BUTTON_INVALID},   // inside the dead zone: nothing
+    {40, 0, 0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},       // right
+    {44, 0, 0, SDL_CONTROLLER_BUTTON_INVALID},
+};
+// The same moves on the keyboard, as a recording gives them.
+constexpr const char* kKeyboard = "0 enter space\n5 left\n12 left\n15 up\n22 space\n30 down\n40 right\n";
+constexpr uint64_t kFrames = 50;
+
+// The virtual controller's state is set as SDL asks for it, when the window gathers its events:
+// in the last slice of each frame's wait, so the frame's keyboard step sees what it gives.
+struct Pad {
+  SDL_Joystick* joystick = nullptr;
+  static void SDLCALL Update(void* self) {
+    SDL_Joystick* j = static_cast<Pad*>(self)->joystick;
+    if (j == nullptr) return;
+    const uint64_t frame = game::FramesPlayed();
+    const Step* now = nullptr;
+    for (const Step& s : kSteps) {
+      if (s.frame <= frame) now = &s;
+    }
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(now ? now->x : 0));
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(now ? now->y : 0));
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+      SDL_JoystickSetVirtualButton(j, b, now != nullptr && now->button == b ? SDL_PRESSED : SDL_RELEASED);
+    }
+  }
+};
+
+class Controller : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kortest::TestDisplay::Available()) GTEST_SKIP() << kortest::TestDisplay::WhyNot();
+    dir_ = fs::path(testing::TempDir()) / ("controller-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    kortest::ResetWorld();
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    kortest::ResetWorld();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
+  std::ofstream(dir_ / "titles.rec") << "0 enter space\n";
+  std::ofstream(dir_ / "keys.rec") << kKeyboard;
+
+  // The keyboard's game, headless.
+  program::Options keyboardRun;
+  keyboardRun.headless = true;
+  keyboardRun.replayPath = (dir_ / "keys.rec").string();
+  keyboardRun.tracePath = (dir_ / "keyboard.jsonl").string();
+  keyboardRun.frameLimit = kFrames;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(program::Run(keyboardRun, &kortest::Headless()), exitcode::kFrameLimit);
+  testing::internal::GetCapturedStderr();
+
+  // The controller's, in a window; the recording gets it through the titles and keeps the clock
+  // the same (a recording without times reads a clock of its own).
+  kortest::ResetWorld();
+  SdlOptions options;
+  options.width = 640;
+  options.height = 480;
+  options.mute = true;
+  options.buttons = {{"a", {' ', 0}}, {"start", {13, 0}}, {"back", {27, 0}}};
+  std::string error;
+  std::unique_ptr<Host> host = CreateSdlHost(options, error);
+  ASSERT_NE(host, nullptr) << error;
+  SetHost(host.get());
+  Pad pad;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  desc.userdata = &pad;
+  desc.Update = &Pad::Update;
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  pad.joystick = SDL_JoystickOpen(index);  // the values of a virtual joystick are set through it
+  ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+
+  program::Options windowRun;
+  windowRun.replayPath = (dir_ / "titles.rec").string();
+  windowRun.tracePath = (dir_ / "controller.jsonl").string();
+  windowRun.frameLimit = kFrames;
+  windowRun.frameDelayMs = 2;
+  testing::internal::CaptureStderr();
+  const int code = program::Run(windowRun, nullptr);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, exitcode::kFrameLimit);
+  SDL_JoystickClose(pad.joystick);
+  pad.joystick = nullptr;
+  SDL_JoystickDetachVirtual(index);
+  SetHost(nullptr);
+  host.reset();
+
+  // Line by line, the first that differs named.
+  std::istringstream keyboard(ReadAll(dir_ / "keyboard.jsonl")), controller(ReadAll(dir_ / "controller.jsonl"));
+  std::string want, got;
+  int lines = 0;
+  while (std::getline(keyboard, want)) {
+    ++lines;
+    ASSERT_TRUE(std::getline(controller, got)) << "the controller's game ends at line " << lines;
+    ASSERT_EQ(got, want) << "line " << lines;
+  }
+  EXPECT_EQ(lines, static_cast<int>(kFrames));
+  EXPECT_FALSE(std::getline(controller, got)) << "the controller's game goes on";
+}
+
+// Unplugged and plugged in again in the middle of a game: it plays on.
+TEST_F(Controller, PluggedInWhileTheGameRuns) {
+  SdlOptions options;
+  options.width = 320;
+  options.height = 240;
+  options.mute = true;
+  options.buttons = {{"start", {13, 0}}};
+  std::string error;
+  std::unique_ptr<Host> host = CreateSdlHost(options, error);
+  ASSERT_NE(host, nullptr) << error;
+  SetHost(host.get());
+  for (int plug = 0; plug < 2; ++plug) {
+    SCOPED_TRACE(plug == 0 ? "first plugged in" : "plugged in again");
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    ASSERT_NE(j, nullptr);
+    host->Poll();  // the controller is seen
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+    host->Poll();
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    host->Poll();
+    ASSERT_EQ(keyboard::Pending(), 3u);
+    EXPECT_EQ(keyboard::TakeKey(), 13);
+    EXPECT_EQ(keyboard::TakeKey(), 0);
+    EXPECT_EQ(keyboard::TakeKey(), keyboard::scan::kDown);
+    SDL_JoystickClose(j);
+    SDL_JoystickDetachVirtual(index);
+    host->Poll();  // and gone
+  }
+}
+
+}  // namespace
