@@ -4,14 +4,17 @@
 #include <exception>
 #include <string>
 
+#include "game/state.h"
 #include "platform/crt.h"
 #include "platform/exit.h"
 #include "platform/screen.h"
 #include "platform/web/web_host.h"
 #include "program/run.h"
 
-EM_JS(void, WebProgramEnded, (int code, const char* message), {
-  if (Module.koralimbusEnded) Module.koralimbusEnded(code, UTF8ToString(message));
+// The page's end note: the exit code, what stopped the program if it failed, and how far the
+// player got (level 0: the run ended before the first level).
+EM_JS(void, WebProgramEnded, (int code, const char* message, int score, int level), {
+  if (Module.koralimbusEnded) Module.koralimbusEnded(code, UTF8ToString(message), score, level);
 });
 
 int main() {
@@ -30,6 +33,6 @@ int main() {
   // The last screen stays on the canvas.
   host.Present(crt::ScreenNow(host.Micros() / 1000));
   host.Show();
-  WebProgramEnded(code, message.c_str());
+  WebProgramEnded(code, message.c_str(), game::score, game::currentLevel.levelNumber);
   return code;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the browser page into one folder (default build/web): index.html, page.js, page.css and
-# koralimbus.js with the wasm and the driver and font files inside. Offline, with Debian's emscripten.
-# Usage: tools/web-build.sh [output-folder]
+# Builds the browser page into one folder (default build/web): index.html (with page.css inside),
+# page.js, koralimbus.js and koralimbus.wasm (the program, the driver and font files inside), and
+# koralimbus-wasm.js, the same wasm as a script, for the page opened from disk. Offline, with
+# Debian's emscripten. Usage: tools/web-build.sh [output-folder]   (JOBS=n: parallel jobs, 8)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$src/build/web}
@@ -22,7 +23,39 @@ flock 9
 if [ ! -f "$tree/build.ninja" ]; then
   emcmake cmake -S "$src" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$tree" -j "$(nproc)" --target koralimbus
+log=$tree/build.log
+if ! cmake --build "$tree" -j "${JOBS:-8}" --target koralimbus > "$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+# A function of the ASYNCIFY list that is not in the program any more (renamed, say) would wait
+# without being able to: fail here, not in the player's browser. Patterns (ending in *) name
+# functions the optimizer may have inlined into their callers, which is as good.
+if grep -q 'Asyncify onlylist contained a non-existing function name' "$log"; then
+  grep 'Asyncify onlylist' "$log" >&2
+  echo "web build: a function of KOR_ASYNCIFY_ONLY (CMakeLists.txt) is not in the program" >&2
+  exit 1
+fi
+grep -v -e 'Asyncify onlylist contained a non-matching pattern' -e '^\[[0-9]*/[0-9]*\]' -e '^ninja: ' -e '^-- ' "$log" || true
 
-cp "$tree/koralimbus.js" "$src/web/index.html" "$src/web/page.js" "$src/web/page.css" "$out/"
+cp "$tree/koralimbus.js" "$tree/koralimbus.wasm" "$src/web/page.js" "$out/"
+# The style sheet goes inside index.html: the browser then lays the page out while the scripts
+# are still on their way, not after them, on the way to the first picture.
+link='<link rel="stylesheet" href="page.css">'
+if ! grep -qF "$link" "$src/web/index.html"; then
+  echo "web build: web/index.html has no $link to put the style sheet in place of" >&2
+  exit 1
+fi
+awk -v link="$link" -v css="$src/web/page.css" '
+  index($0, link) { print "  <style>"; while ((getline line < css) > 0) print line; print "  </style>"; next }
+  { print }' "$src/web/index.html" > "$out/index.html.tmp"
+mv "$out/index.html.tmp" "$out/index.html"
+rm -f "$out/page.css"  # of an older build
+# From disk the browser fetches no file, but it runs scripts: the wasm as one, base64 inside.
+{
+  printf 'koralimbusWasm("'
+  base64 -w0 "$tree/koralimbus.wasm"
+  printf '");\n'
+} > "$out/koralimbus-wasm.js.tmp"
+mv "$out/koralimbus-wasm.js.tmp" "$out/koralimbus-wasm.js"
 echo "web page built: $out/index.html"

@@ -45,7 +45,14 @@ export async function serve(folder, port = 0) {
       if (found.status === 403) return void res.writeHead(403, { 'Content-Type': 'text/plain' }).end('forbidden');
       if (found.status === 404) return void res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
       const body = await readFile(found.file);
-      res.writeHead(200, { 'Content-Type': TYPES[extname(found.file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+      res.writeHead(200, {
+        'Content-Type': TYPES[extname(found.file)] || 'application/octet-stream',
+        'Cache-Control': 'no-store',
+        // Cross-origin isolated, the page may share memory, which lets the game's waits end at
+        // a fraction of a millisecond and gives its clock microseconds (docs/web.md).
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
+      });
       res.end(body);
     } catch {
       // A folder asked for without its slash, a file that went away: not served.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser page (once, cached under the source tree's build/web) and plays it in headless
-# Chromium with Playwright. Usage: bash web_page.sh <koralimbus> <source-dir>, from the build dir.
+# Chromium with Playwright: the keyboard, and the touch controls, a game controller, settings,
+# the picture download. Usage: bash web_page.sh <koralimbus> <source-dir>, from the build dir.
 # KORALIMBUS_SKIP_WEB=1 skips it; otherwise a missing tool is a failure, never a silent pass.
 set -euo pipefail
 source "$(dirname "$0")/lib.bash"
@@ -38,4 +39,7 @@ out=$src/build/web
 # Keep other builds from rebuilding the page under the test's feet.
 exec 9>"$out.lock"
 flock 9
-node "$src/web/test/web_page.test.mjs" "$out"
+status=0
+node "$src/web/test/web_page.test.mjs" "$out" || status=1
+node "$src/web/test/web_controls.test.mjs" "$out" || status=1
+exit $status

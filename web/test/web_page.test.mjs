@@ -1,103 +1,23 @@
 // web_page.test.mjs -- plays the built page in headless Chromium: keys, titles, colours, steering,
 // sound, the pause while away, Esc and the end of the run, play again, and the page opened from disk.
 // Usage: node web/test/web_page.test.mjs <folder with the built page>
-import { chromium } from 'playwright-core';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
+import {
+  SKY, SEA, GREEN, RED, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, pictureNow,
+  waitFor, playScreenShown, collectErrors,
+} from './page_lib.mjs';
 
 const folder = resolve(process.argv[2] || 'build/web');
-const SKY = '5555ff', SEA = '0000aa', GREEN = '00aa00', RED = 'aa0000', SUB = 'aaaaaa';
 
-function findOnPath(name) {
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    try {
-      accessSync(join(dir, name), constants.X_OK);
-      return join(dir, name);
-    } catch { /* not here */ }
-  }
-  throw new Error(`${name} not found on PATH`);
-}
-
-let passed = 0, failed = 0;
-function check(name, ok, detail = '') {
-  if (ok) passed++; else failed++;
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ' -- ' + detail : ''}`);
-}
-
-// In the page: share of each colour inside a box of the canvas, as {hex: fraction}.
-function colourShares(page, x0, y0, x1, y1) {
-  return page.evaluate(([x0, y0, x1, y1]) => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(x0, y0, x1 - x0 + 1, y1 - y0 + 1).data;
-    const counts = {};
-    for (let i = 0; i < d.length; i += 4) {
-      const hex = ((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).padStart(6, '0');
-      counts[hex] = (counts[hex] || 0) + 1;
-    }
-    for (const k in counts) counts[k] /= d.length / 4;
-    return counts;
-  }, [x0, y0, x1, y1]);
-}
-
-// In the page: the start of the longest run of one colour along row y, or -1.
-function longestRunStart(page, y, hex) {
-  return page.evaluate(([y, hex]) => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, y, c.width, 1).data;
-    const want = parseInt(hex, 16);
-    let best = 0, bestStart = -1, run = 0;
-    for (let x = 0; x < c.width; x++) {
-      const px = (d[x * 4] << 16) | (d[x * 4 + 1] << 8) | d[x * 4 + 2];
-      run = px === want ? run + 1 : 0;
-      if (run > best) { best = run; bestStart = x - run + 1; }
-    }
-    return best >= 40 ? bestStart : -1;
-  }, [y, hex]);
-}
-
-const canvasSize = (page) => page.evaluate(() => {
-  const c = document.getElementById('screen');
-  return `${c.width}x${c.height}`;
-});
-
-async function waitFor(what, probe, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await probe();
-    if (last) return last;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-async function playScreenShown(page) {
-  if ((await canvasSize(page)) !== '640x350') return false;
-  const sky = await colourShares(page, 160, 45, 600, 90);
-  return (sky[SKY] || 0) > 0.8;
-}
-
-const profile = mkdtempSync(join(tmpdir(), 'koralimbus-chromium-'));
 const server = await serve(folder, 0);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
-// Playwright adds --headless (headless: true) and --no-sandbox itself.
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM || findOnPath('chromium'),
-  headless: true,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-  viewport: { width: 1024, height: 800 },
-});
+const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
 
 try {
   const page = context.pages()[0] || await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
+  const errors = collectErrors(page);
 
   await page.goto(url);
   await waitFor('the program to start', () => page.evaluate(() => document.getElementById('status').textContent === 'Running'));
@@ -199,27 +119,20 @@ try {
 
   // Away from the page the game is held, and the page says so with a note of its own: the canvas
   // stands still meanwhile, and play goes on when the page has the focus again.
-  const pictureNow = () => page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let h = 0;
-    for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + (d[i + 1] << 8) + (d[i + 2] << 16)) >>> 0;
-    return h;
-  });
   const pause = (what) => page.evaluate((w) => window.dispatchEvent(new Event(w)), what);
   await pause('blur');
   check('leaving the page pauses the game and says so', await page.isVisible('#paused'));
   await new Promise((r) => setTimeout(r, 300));
-  const held = await pictureNow();
+  const held = await pictureNow(page);
   await new Promise((r) => setTimeout(r, 1000));
-  check('while paused the picture stands still', (await pictureNow()) === held);
+  check('while paused the picture stands still', (await pictureNow(page)) === held);
   await pause('focus');
   check('coming back hides the note', !(await page.isVisible('#paused')));
-  const goesOn = await waitFor('play to go on', async () => (await pictureNow()) !== held, 3000).catch(() => false);
+  const goesOn = await waitFor('play to go on', async () => (await pictureNow(page)) !== held, 3000).catch(() => false);
   check('coming back lets play go on', goesOn);
   await page.click('#pause');
   await pause('blur');
-  const moving = await waitFor('play going on away', async () => (await pictureNow()) !== held, 3000).catch(() => false);
+  const moving = await waitFor('play going on away', async () => (await pictureNow(page)) !== held, 3000).catch(() => false);
   check('with the pause switched off play goes on away from the page', moving && !(await page.isVisible('#paused')));
   await page.click('#pause');
   await pause('focus');
@@ -261,13 +174,15 @@ try {
   const fromDisk = await waitFor('the page from disk', () => disk.evaluate(() =>
     document.getElementById('status').textContent === 'Running'), 10000).catch(() => false);
   check('the page also runs when opened from disk', fromDisk);
+  const diskText = await waitFor('the text title from disk', async () => {
+    const shares = await colourShares(disk, 0, 0, 719, 399);
+    return Object.keys(shares).length >= 2 ? shares : null;
+  }, 5000).catch(() => null);
+  check('from disk the text title is drawn', diskText !== null);
 } catch (e) {
   check('the page plays', false, e.stack || String(e));
 } finally {
-  await context.close();
+  await close();
   server.close();
-  rmSync(profile, { recursive: true, force: true });
 }
-
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+finish();

@@ -1,0 +1,248 @@
+// page.mjs -- the page's figures in Debian's headless Chromium: frame period in play (median and
+// 99th percentile), the game's own time in each frame, the main thread's busy share, the first
+// title picture after navigation, and the bundle's size raw and gzipped. Min / median / max over
+// several runs, each in a fresh browser profile.
+//
+// Usage: [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N] [--seconds S] [--disk]
+//   FOLDER   a built page (default build/web); any older build works too, for a before figure
+//   --runs   runs, each a new browser (default 5)
+//   --seconds  seconds of play measured in each run (default 6)
+//   --disk   open the page from disk (file://) instead of serving it with web/serve.mjs
+// Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const { chromium } = createRequire(join(repo, 'web', 'package.json'))('playwright-core');
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const i = args.indexOf(name);
+  if (i < 0) return fallback;
+  const value = Number(args[i + 1]);
+  if (!Number.isFinite(value) || value <= 0) throw new Error(`${name} needs a positive number`);
+  args.splice(i, 2);
+  return value;
+}
+const runs = option('--runs', 5);
+const seconds = option('--seconds', 6);
+const disk = args.includes('--disk');
+const folder = resolve(args.find((a) => !a.startsWith('--')) || join(repo, 'build', 'web'));
+
+// Installed before the page's own scripts: every wait the program hands the page (setTimeout,
+// and Atomics.waitAsync where the page has it), when it was asked and when the program went on,
+// and when the first picture reached the canvas. Nothing here knows the build, so that an older
+// one is measured the same way.
+function instrument() {
+  const log = window.__pagePerf = { asked: [], resumed: [], firstPicture: -1, pictures: 0 };
+  const frameWait = (ms) => typeof ms === 'number' && ms >= 5 && ms < 50;
+  const setTimeoutOrig = window.setTimeout;
+  window.setTimeout = function (fn, ms, ...rest) {
+    if (typeof fn !== 'function' || !frameWait(ms)) return setTimeoutOrig.call(window, fn, ms, ...rest);
+    log.asked.push(performance.now());
+    return setTimeoutOrig.call(window, function () {
+      log.resumed.push(performance.now());
+      return fn.apply(this, arguments);
+    }, ms, ...rest);
+  };
+  if (typeof Atomics !== 'undefined' && Atomics.waitAsync) {
+    const waitAsyncOrig = Atomics.waitAsync;
+    Atomics.waitAsync = function (cell, index, value, ms) {
+      const result = waitAsyncOrig.call(Atomics, cell, index, value, ms);
+      if (result.async && frameWait(ms)) {
+        log.asked.push(performance.now());
+        result.value = result.value.then((v) => { log.resumed.push(performance.now()); return v; });
+      }
+      return result;
+    };
+  }
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    if (log.firstPicture < 0) log.firstPicture = performance.now();
+    log.pictures++;
+    return put.apply(this, arguments);
+  };
+}
+
+function stats(values) {
+  const v = [...values].sort((a, b) => a - b);
+  const at = (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
+  return { min: v[0], median: at(0.5), p99: at(0.99), max: v[v.length - 1], n: v.length };
+}
+
+async function waitFor(what, probe, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (await probe()) return;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+const metrics = async (cdp) => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+
+async function measureOnce(url) {
+  const profile = mkdtempSync(join(tmpdir(), 'koralimbus-perf-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1024, height: 800 },
+  });
+  try {
+    await context.addInitScript(instrument);
+    const page = context.pages()[0] || await context.newPage();
+    const loaded = [];
+    page.on('response', (r) => loaded.push(r.url()));
+    await page.goto(url);
+    // The page's own mark where it has one (its worker draws the canvas), else the first
+    // putImageData of the page itself.
+    await waitFor('the first picture', () => page.evaluate(() =>
+      performance.getEntriesByName('koralimbus-first-picture').length > 0 || window.__pagePerf.firstPicture >= 0), 5000).catch(() => {});
+    const firstPicture = await page.evaluate(() => {
+      const mark = performance.getEntriesByName('koralimbus-first-picture')[0];
+      if (mark) return mark.startTime;
+      return window.__pagePerf.firstPicture >= 0 ? window.__pagePerf.firstPicture : null;
+    });
+    await waitFor('the program to run', () => page.evaluate(() => document.getElementById('status').textContent === 'Running'));
+    await page.click('#screen');
+    await page.keyboard.press('Enter');
+    // The picture's size: the page's own word for it where it has one, else the canvas's.
+    const size = () => page.evaluate(() => {
+      const p = window.koralimbusPage && window.koralimbusPage.picture ? window.koralimbusPage.picture() : document.getElementById('screen');
+      return `${p.width}x${p.height}`;
+    });
+    await waitFor('the graphics title', async () => (await size()).startsWith('640x'));
+    await page.keyboard.press('x');
+    await waitFor('play', async () => (await size()) === '640x350');
+    await new Promise((r) => setTimeout(r, 500));  // the first frames of play settle
+
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const before = await metrics(cdp);
+    const from = await page.evaluate(() => ({ asked: window.__pagePerf.asked.length, resumed: window.__pagePerf.resumed.length }));
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const after = await metrics(cdp);
+    const log = await page.evaluate(() => window.__pagePerf);
+    // The host's own record of its frames, where it keeps one (wait asked for, wait over): the
+    // game's time in a frame is from the end of one wait to the start of the next, without
+    // the picture, which is shown inside the wait.
+    const own = await page.evaluate(() => {
+      const m = window.Module;
+      if (!m || typeof m._koralimbus_frame_log !== 'function') return null;
+      const p = m._koralimbus_frame_log() / 8;
+      const count = m.HEAPF64[p], size = m.HEAPF64[p + 1];
+      const starts = [], ends = [];
+      for (let i = Math.max(0, count - size); i < count; i++) {
+        starts.push(m.HEAPF64[p + 2 + (i % size) * 2]);
+        ends.push(m.HEAPF64[p + 3 + (i % size) * 2]);
+      }
+      return { starts, ends };
+    });
+
+    const asked = log.asked.slice(from.asked), resumed = log.resumed.slice(from.resumed);
+    const periods = [], work = [];
+    for (let i = 1; i < resumed.length; i++) periods.push(resumed[i] - resumed[i - 1]);
+    for (let i = 0; i < asked.length; i++) {
+      const prev = resumed.filter((t) => t < asked[i]).pop();
+      if (prev !== undefined && asked[i] - prev < 50) work.push(asked[i] - prev);
+    }
+    let drawing = null;
+    if (own) {
+      const d = [];
+      const t0 = asked.length ? asked[0] : 0;
+      for (let i = 1; i < own.starts.length; i++) if (own.starts[i] >= t0 && own.starts[i] - own.ends[i - 1] < 50) d.push(own.starts[i] - own.ends[i - 1]);
+      if (d.length) drawing = stats(d).median;
+    }
+    const dt = after.Timestamp - before.Timestamp;
+    if (process.env.PAGE_PERF_DUMP && own) {
+      const f = [];
+      for (let i = 1; i + 1 < own.starts.length; i++) f.push([own.starts[i + 1] - own.starts[i], own.ends[i] - own.starts[i], own.starts[i + 1] - own.ends[i]]);
+      f.sort((x, y) => y[0] - x[0]);
+      console.log('longest periods (period = wait + game after)', f.slice(0, 10).map((x) => x.map((v) => v.toFixed(2)).join('/')).join('  '));
+    }
+    return {
+      firstPicture,
+      period: stats(periods),
+      work: stats(work).median,
+      drawing,
+      busy: (after.TaskDuration - before.TaskDuration) / dt * 100,
+      cpu: (after.ThreadTime - before.ThreadTime) / dt * 100,
+      isolated: await page.evaluate(() => self.crossOriginIsolated === true),
+      loaded,
+      pictures: log.pictures,
+    };
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const fmt = (x, digits = 2) => (x === null || x === undefined ? '-' : x.toFixed(digits));
+function row(name, values, digits = 2) {
+  const s = stats(values.filter((v) => v !== null));
+  console.log(`${name.padEnd(44)} ${s.n ? `${fmt(s.min, digits)} / ${fmt(s.median, digits)} / ${fmt(s.max, digits)}` : '-'}`);
+}
+
+// The page's own server (web/serve.mjs) in a process of its own, as a server would be: in this
+// one it would share its thread with Playwright's.
+async function startServer() {
+  const child = spawn(process.execPath, [join(repo, 'web', 'serve.mjs'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const port = await new Promise((ok, fail) => {
+    let said = '';
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const m = said.match(/127\.0\.0\.1:(\d+)/);
+      if (m) ok(Number(m[1]));
+    });
+    child.once('exit', (code) => fail(new Error(`web/serve.mjs ended (${code}) before it served`)));
+  });
+  return { port, close: () => child.kill() };
+}
+const server = disk ? null : await startServer();
+const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.port}/index.html`;
+const affinity = (readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/) || [])[1];
+console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}`);
+console.log(`machine: ${cpus().length} processors, allowed ${affinity}, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+const results = [];
+try {
+  for (let i = 0; i < runs; i++) {
+    const r = await measureOnce(url);
+    results.push(r);
+    console.log(`run ${i + 1}: period median ${fmt(r.period.median)} ms, p99 ${fmt(r.period.p99)} ms (${r.period.n} frames), ` +
+      `game's time ${fmt(r.drawing)} ms, work before each wait ${fmt(r.work)} ms, busy ${fmt(r.busy, 1)} %, ` +
+      `CPU ${fmt(r.cpu, 1)} %, first picture ${fmt(r.firstPicture, 1)} ms${r.isolated ? ', cross-origin isolated' : ''}`);
+  }
+} finally {
+  if (server) server.close();
+}
+console.log(`\nmin / median / max over ${runs} runs, ${seconds} s of play each; load average now ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+row('frame period, median (ms)', results.map((r) => r.period.median));
+row('frame period, 99th percentile (ms)', results.map((r) => r.period.p99));
+row("game's own time a frame, median (ms)", results.map((r) => r.drawing));
+row('goal: 10 ms + that, +1 % (ms)', results.map((r) => (r.drawing === null ? null : (10 + r.drawing) * 1.01)));
+row('work from a wait to the next, median (ms)', results.map((r) => r.work));
+row('main thread busy in play (%)', results.map((r) => r.busy), 1);
+row('main thread CPU in play (%)', results.map((r) => r.cpu), 1);
+row('navigation to the first picture (ms)', results.map((r) => r.firstPicture), 1);
+
+// What the page loads, and the whole folder.
+const names = [...new Set(results[0].loaded.map((u) => decodeURIComponent(new URL(u).pathname.split('/').pop())))].filter(Boolean);
+let raw = 0, zipped = 0;
+for (const name of names) {
+  try {
+    const body = readFileSync(join(folder, name));
+    raw += body.length;
+    zipped += gzipSync(body, { level: 9 }).length;
+    console.log(`  ${name.padEnd(24)} ${String(body.length).padStart(9)} bytes, gzipped ${String(gzipSync(body, { level: 9 }).length).padStart(8)}`);
+  } catch { /* not a file of the folder */ }
+}
+console.log(`what the page loads: ${raw} bytes, gzipped ${zipped}`);
+const all = readdirSync(folder).filter((n) => statSync(join(folder, n)).isFile());
+console.log(`the folder: ${all.map((n) => `${n} ${statSync(join(folder, n)).size}`).join(', ')}`);

@@ -1,0 +1,120 @@
+// page_lib.mjs -- what the page's tests share: Debian's Chromium in a fresh profile, PASS/FAIL
+// lines, waiting, and reading the canvas through the page (its worker draws it).
+import { chromium } from 'playwright-core';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+
+export const SKY = '5555ff', SEA = '0000aa', GREEN = '00aa00', RED = 'aa0000', SUB = 'aaaaaa';
+
+export function findOnPath(name) {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    try {
+      accessSync(join(dir, name), constants.X_OK);
+      return join(dir, name);
+    } catch { /* not here */ }
+  }
+  throw new Error(`${name} not found on PATH`);
+}
+
+let passed = 0, failed = 0;
+export function check(name, ok, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ' -- ' + detail : ''}`);
+}
+
+// In the page: share of each colour inside a box of the canvas, as {hex: fraction}. The canvas
+// is read through the page, which asks the worker that draws it where there is one.
+export function colourShares(page, x0, y0, x1, y1) {
+  return page.evaluate(async ([x0, y0, x1, y1]) => {
+    const d = (await window.koralimbusPage.canvasPixels([x0, y0, x1 - x0 + 1, y1 - y0 + 1])).data;
+    const counts = {};
+    for (let i = 0; i < d.length; i += 4) {
+      const hex = ((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).padStart(6, '0');
+      counts[hex] = (counts[hex] || 0) + 1;
+    }
+    for (const k in counts) counts[k] /= d.length / 4;
+    return counts;
+  }, [x0, y0, x1, y1]);
+}
+
+// In the page: the start of the longest run of one colour along row y, or -1.
+export function longestRunStart(page, y, hex) {
+  return page.evaluate(async ([y, hex]) => {
+    const width = (await window.koralimbusPage.canvasPixels([0, 0, 0, 0])).width;
+    const d = (await window.koralimbusPage.canvasPixels([0, y, width, 1])).data;
+    const want = parseInt(hex, 16);
+    let best = 0, bestStart = -1, run = 0;
+    for (let x = 0; x < width; x++) {
+      const px = (d[x * 4] << 16) | (d[x * 4 + 1] << 8) | d[x * 4 + 2];
+      run = px === want ? run + 1 : 0;
+      if (run > best) { best = run; bestStart = x - run + 1; }
+    }
+    return best >= 40 ? bestStart : -1;
+  }, [y, hex]);
+}
+
+// The size of what the canvas shows (the mode's own size).
+export const canvasSize = (page) => page.evaluate(async () => {
+  const c = await window.koralimbusPage.canvasPixels([0, 0, 0, 0]);
+  return `${c.width}x${c.height}`;
+});
+
+// A hash of the whole picture on the canvas.
+export const pictureNow = (page) => page.evaluate(async () => {
+  const d = (await window.koralimbusPage.canvasPixels()).data;
+  let h = 0;
+  for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + (d[i + 1] << 8) + (d[i + 2] << 16)) >>> 0;
+  return h;
+});
+
+export async function waitFor(what, probe, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await probe();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+export async function playScreenShown(page) {
+  if ((await canvasSize(page)) !== '640x350') return false;
+  const sky = await colourShares(page, 160, 45, 600, 90);
+  return (sky[SKY] || 0) > 0.8;
+}
+
+// Ends the test: the count, and the exit status.
+export function finish() {
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 && passed > 0 ? 0 : 1);
+}
+
+// A persistent Chromium context in a fresh profile, with Playwright's context options added
+// (viewport, touch, ...). Playwright adds --headless (headless: true) and --no-sandbox itself.
+export async function openBrowser(options = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'koralimbus-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || findOnPath('chromium'),
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+    ...options,
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Keeps the page's errors, failed loads and console errors for a last check.
+export function collectErrors(page, errors = []) {
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
+  return errors;
+}
