@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // "# expect exit N" on the recording's first line.
 int ExpectedExit(const std::string& recording) {
   const std::string tag = "# expect exit ";
@@ -53,7 +46,7 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 // One recorded game replayed against its trace; a fatal failure ends only this game.
 void ExpectReviewedTrace(const std::string& name, const char* what) {
   const fs::path dir = fs::path(kortest::SourceDir()) / "tests" / "golden";
-  const std::string recording = ReadAll(dir / (name + ".txt"));
+  const std::string recording = kortest::ReadFile(dir / (name + ".txt"));
   ASSERT_FALSE(recording.empty()) << "missing " << (dir / (name + ".txt"));
   const int wantExit = ExpectedExit(recording);
   ASSERT_GE(wantExit, 0) << name << ".txt lacks its first line \"# expect exit N\"";
@@ -69,8 +62,8 @@ void ExpectReviewedTrace(const std::string& name, const char* what) {
   const int code = program::Run(o, &kortest::Headless());
 
   EXPECT_EQ(code, wantExit) << name << ": " << what;
-  const std::string want = ReadAll(dir / (name + ".jsonl"));
-  const std::string got = ReadAll(trace);
+  const std::string want = kortest::ReadFile(dir / (name + ".jsonl"));
+  const std::string got = kortest::ReadFile(trace);
   fs::remove(trace);
   EXPECT_TRUE(want == got) << name << " (" << what << "): the trace differs at "
                            << FirstDifference(want, got)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program/settings.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 
 using program::GameKey;
 using program::Settings;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class SettingsFile : public ::testing::Test {
  protected:
@@ -155,7 +149,7 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndKeptAsBad) {
   EXPECT_NE(said.find("fullscreen = perhaps"), std::string::npos) << said;
   EXPECT_NE(said.find("settings.ini.bad"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(ReadAll(dir_ / "settings.ini.bad"), damaged) << "the player's file is kept whole";
+  EXPECT_EQ(kortest::ReadFile(dir_ / "settings.ini.bad"), damaged) << "the player's file is kept whole";
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
@@ -176,7 +170,7 @@ TEST_F(SettingsFile, SavingMakesTheFolderAndWritesWholeOrNotAtAll) {
   std::string error;
   ASSERT_TRUE(program::SaveSettings(file.string(), s, error)) << error;
   Settings back;
-  ASSERT_TRUE(program::ParseSettings(ReadAll(file), back, error)) << error;
+  ASSERT_TRUE(program::ParseSettings(kortest::ReadFile(file), back, error)) << error;
   EXPECT_TRUE(back.mute);
   EXPECT_FALSE(fs::exists(file.string() + ".new"));
 

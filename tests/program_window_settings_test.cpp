@@ -9,6 +9,7 @@
 #include <string>
 
 #include "program/window_settings.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 
 using program::Options;
 using program::Settings;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Settings Parsed(const std::string& text) {
   Settings s;
@@ -90,7 +84,7 @@ TEST_F(Keeper, WritesThePlayersChangesOverWhatWasReadAndNothingElse) {
   o.pixelExact = true;
   EXPECT_TRUE(program::WithCommandLine(keeper.Read(), o).mute);
   keeper.Keep([](Settings& s) { s.fullscreen = true; });
-  Settings saved = Parsed(ReadAll(path_));
+  Settings saved = Parsed(kortest::ReadFile(path_));
   EXPECT_TRUE(saved.fullscreen);
   EXPECT_FALSE(saved.mute);
   EXPECT_EQ(saved.picture, Settings::Picture::kFourToThree);
@@ -99,7 +93,7 @@ TEST_F(Keeper, WritesThePlayersChangesOverWhatWasReadAndNothingElse) {
   EXPECT_EQ(saved.keys[0].first, "x");
   // Changes add up, each saved at once.
   keeper.Keep([](Settings& s) { s.mute = true; });
-  saved = Parsed(ReadAll(path_));
+  saved = Parsed(kortest::ReadFile(path_));
   EXPECT_TRUE(saved.fullscreen && saved.mute);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(fs::exists(path_ + ".new"));
@@ -122,8 +116,8 @@ TEST_F(Keeper, ADamagedFileIsKeptAndTheChangesStartAFreshOne) {
   program::SettingsKeeper keeper(path_);
   keeper.Keep([](Settings& s) { s.mute = true; });
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ReadAll(path_ + ".bad"), "[window]\nscale = lots\n");
-  const Settings saved = Parsed(ReadAll(path_));
+  EXPECT_EQ(kortest::ReadFile(path_ + ".bad"), "[window]\nscale = lots\n");
+  const Settings saved = Parsed(kortest::ReadFile(path_));
   EXPECT_TRUE(saved.mute);
   EXPECT_EQ(saved.scale, 0);
 }

@@ -29,27 +29,31 @@ void PaintColumns() {
   Bar(0, 170, 639, 180);
 }
 
+// Buffers of every kind of width: the picture's own, twice, three times, and widths that are no
+// multiple of it (the default window's 1240 among them), some with the picture off the corner.
+struct Target {
+  const char* name;
+  int w, h;
+  screen::Rect dest;
+};
+const Target kTargets[] = {
+    {"own_width", 640, 480, {0, 0, 640, 480}},
+    {"twice", 1280, 960, {0, 0, 1280, 960}},
+    {"twice_from_an_odd_column", 1283, 700, {1, 3, 1280, 690}},
+    {"three_times", 1920, 400, {0, 0, 1920, 400}},
+    {"one_column_more", 641, 350, {0, 0, 641, 350}},
+    {"odd_width_between", 999, 500, {0, 0, 999, 500}},
+    {"the_default_window", 1240, 930, {0, 0, 1240, 930}},
+    {"narrower", 333, 250, {5, 0, 321, 250}},
+};
+
 TEST_F(Painter, EveryBufferPixelShowsThePicturePixelUnderItsMiddle) {
   kortest::OpenPlayScreen();
   ASSERT_TRUE(gfx::Active());
   PaintColumns();
   const screen::Image picture = screen::Snapshot(crt::ScreenNow(0));
-  struct Case {
-    const char* name;
-    int w, h;
-    screen::Rect dest;
-  };
-  const Case cases[] = {
-      {"own_width", 640, 480, {0, 0, 640, 480}},
-      {"twice", 1280, 960, {0, 0, 1280, 960}},
-      {"twice_from_an_odd_column", 1283, 700, {1, 3, 1280, 690}},
-      {"three_times", 1920, 400, {0, 0, 1920, 400}},
-      {"one_column_more", 641, 350, {0, 0, 641, 350}},
-      {"odd_width_between", 999, 500, {0, 0, 999, 500}},
-      {"narrower", 333, 250, {5, 0, 321, 250}},
-  };
   constexpr int kPad = 3;
-  for (const Case& c : cases) {
+  for (const Target& c : kTargets) {
     SCOPED_TRACE(c.name);
     std::vector<uint32_t> buffer(static_cast<size_t>(c.w + kPad) * c.h, 0xDEADBEEF);
     screen::Painter painter;
@@ -89,20 +93,7 @@ TEST_F(Painter, PaintingOnlyTheChangesGivesWhatPaintingWholeGives) {
       {0, 100, 5, 100},      {630, 100, 639, 101}, {20, 300, 20, 300}, {600, 300, 600, 300},
       {320, 0, 321, 349},    {0, 175, 639, 175},
   };
-  struct Case {
-    const char* name;
-    int w, h;
-    screen::Rect dest;
-  };
-  const Case cases[] = {
-      {"own_width", 640, 480, {0, 0, 640, 480}},
-      {"twice", 1280, 960, {0, 0, 1280, 960}},
-      {"twice_from_an_odd_column", 1283, 700, {1, 3, 1280, 690}},
-      {"three_times", 1920, 400, {0, 0, 1920, 400}},
-      {"odd_width_between", 1240, 930, {0, 0, 1240, 930}},
-      {"narrower", 333, 250, {5, 0, 321, 250}},
-  };
-  for (const Case& c : cases) {
+  for (const Target& c : kTargets) {
     SCOPED_TRACE(c.name);
     PaintColumns();
     std::vector<uint32_t> buffer(static_cast<size_t>(c.w) * c.h, 0xDEADBEEF);

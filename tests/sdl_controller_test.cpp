@@ -58,13 +58,6 @@ TEST(Stick, PointsTheWayItIsPushedFurthestAndHoldsNearADiagonal) {
   }
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // What the virtual controller does from a frame of play on, until the next step.
 struct Step {
   uint64_t frame;
@@ -187,7 +180,7 @@ TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
   host.reset();
 
   // Line by line, the first that differs named.
-  std::istringstream keyboard(ReadAll(dir_ / "keyboard.jsonl")), controller(ReadAll(dir_ / "controller.jsonl"));
+  std::istringstream keyboard(kortest::ReadFile(dir_ / "keyboard.jsonl")), controller(kortest::ReadFile(dir_ / "controller.jsonl"));
   std::string want, got;
   int lines = 0;
   while (std::getline(keyboard, want)) {

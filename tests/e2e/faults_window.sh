@@ -5,15 +5,7 @@
 # Usage: bash faults_window.sh <path-to-koralimbus> <source-dir>
 set -u
 source "$(dirname "$0")/lib.bash"
-need Xvfb xdotool python3
-cd "$work"
-copy_drivers
-# In a sanitizer build: the libraries behind a window (session bus, the GL driver, unloaded
-# before the leak check) leave blocks that are not ours and cannot even be named; the leak
-# report would replace the exit code under test. The headless checks keep leak detection.
-export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-start_xserver || fail "no private X server"
+open_window_test
 
 # What a window manager does when the close button is pressed: WM_DELETE_WINDOW to the window.
 cat > close.py <<'EOF'

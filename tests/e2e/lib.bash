@@ -9,6 +9,9 @@
 #   copy_drivers [DIR]  the committed drivers/ folder copied into DIR (default: the current one)
 #   start_xserver       a private X server for the rest of the script, stopped when it ends
 #                       (tests/support/xserver.bash); false when there is none
+#   open_window_test    the opening of a script that plays in windows: the tools it needs, the
+#                       drivers in $work (the current folder after it), leak checks off, and a
+#                       private X server
 # It sets no shell options; each script keeps its own. Named .bash, not .sh, so that CTest, which
 # runs tests/e2e/*.sh, does not take it for a check.
 
@@ -35,6 +38,17 @@ need() {
 
 copy_drivers() {
   cp -r "$src/drivers" "${1:-.}/"
+}
+
+open_window_test() {
+  need Xvfb xdotool python3
+  cd "$work" || fail "cannot enter $work"
+  copy_drivers
+  # In a sanitizer build: the libraries behind a window (session bus, the GL driver, unloaded
+  # before the leak check) leave blocks that are not ours and cannot even be named; the leak
+  # report would replace the exit code under test. Headless checks keep leak detection.
+  export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  start_xserver || fail "no private X server"
 }
 
 # Whatever way the script ends, with the exit code it ends with.

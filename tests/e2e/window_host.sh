@@ -7,12 +7,7 @@
 # Usage: bash window_host.sh <path-to-koralimbus> <source-dir>
 set -u
 source "$(dirname "$0")/lib.bash"
-need Xvfb xdotool python3
-cd "$work"
-copy_drivers
-# As in faults_window.sh: the libraries behind a window leave blocks that are not ours.
-export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-start_xserver || fail "no private X server"
+open_window_test
 
 pid=""
 # Whether the program still runs: a live child of this shell (from the fork on, before it has

@@ -8,11 +8,7 @@
 # Usage: bash window_settings.sh <path-to-koralimbus> <source-dir>
 set -u
 source "$(dirname "$0")/lib.bash"
-need Xvfb xdotool python3
-cd "$work"
-copy_drivers
-export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-start_xserver || fail "no private X server"
+open_window_test
 export XDG_CONFIG_HOME="$work/config"  # never the machine's own settings
 
 pid=""

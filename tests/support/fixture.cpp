@@ -1,6 +1,9 @@
 // fixture.cpp -- putting the services and the game back to program start between tests.
 #include "support/fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "game/state.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
@@ -10,6 +13,13 @@
 namespace kortest {
 
 std::string SourceDir() { return KOR_SOURCE_DIR; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 HeadlessHost& Headless() {
   static HeadlessHost host;

@@ -1,5 +1,6 @@
 // fixture.h -- putting the services and the game back to program start between tests.
 #pragma once
+#include <filesystem>
 #include <string>
 
 class HeadlessHost;
@@ -15,5 +16,7 @@ void OpenPlayScreen();
 HeadlessHost& Headless();
 // The source tree's folder, for reading fixtures and the committed driver and font files.
 std::string SourceDir();
+// A file's bytes as they are; empty when it is missing or cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
 
 }  // namespace kortest
