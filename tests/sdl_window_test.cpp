@@ -139,17 +139,22 @@ TEST_F(Window, LetterboxesAWideWindow) {
   EXPECT_EQ(At(902, 300), 0x000000u);
 }
 
-TEST_F(Window, ShowsTheVisualGraphicsPageAndFollowsModeChanges) {
-  Open(960, 720);
-  kortest::OpenPlayScreen();
-  ASSERT_TRUE(gfx::Active());
-  SetActivePage(0);
+// Page `page` of the play screen: red top left, light blue bottom right, a yellow diagonal.
+void DrawTestPage(uint16_t page) {
+  SetActivePage(page);
   SetFillStyle(SolidFill, 4);
   Bar(0, 0, 319, 174);
   SetFillStyle(SolidFill, 9);
   Bar(320, 175, 639, 349);
   SetColor(14);
   Line(0, 349, 639, 0);
+}
+
+TEST_F(Window, ShowsTheVisualGraphicsPageAndFollowsModeChanges) {
+  Open(960, 720);
+  kortest::OpenPlayScreen();
+  ASSERT_TRUE(gfx::Active());
+  DrawTestPage(0);
   SetActivePage(1);
   SetFillStyle(SolidFill, 2);
   Bar(0, 0, 639, 349);
@@ -385,13 +390,7 @@ TEST_F(Window, PixelExactPicturesThroughEitherPresenter) {
     Open(1300, 1000, options);
     testing::internal::GetCapturedStderr();
     kortest::OpenPlayScreen();
-    SetActivePage(0);
-    SetFillStyle(SolidFill, 4);
-    Bar(0, 0, 319, 174);
-    SetFillStyle(SolidFill, 9);
-    Bar(320, 175, 639, 349);
-    SetColor(14);
-    Line(0, 349, 639, 0);
+    DrawTestPage(0);
     SetVisualPage(0);
     Read();
     const screen::Image pic = screen::Snapshot(crt::ScreenNow(0));
