@@ -72,6 +72,18 @@ std::vector<sdlhost::Controllers::Binding> ButtonBindings(const std::vector<SdlB
   return out;
 }
 
+// A log for measuring named by the environment variable `variable`, appended to; none when the
+// variable is unset or the file cannot be opened (one line says so, and the game plays on).
+std::FILE* OpenMeasuringLog(const char* variable, const char* what) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr || *path == '\0') return nullptr;
+  std::FILE* log = std::fopen(path, "a");
+  if (log == nullptr) {
+    std::fprintf(stderr, "koralimbus: cannot write the %s %s: %s; going on without it\n", what, path, std::strerror(errno));
+  }
+  return log;
+}
+
 class SdlHost final : public Host {
  public:
   SdlHost(const SdlOptions& options, std::string& error) : options_(options) {
@@ -132,14 +144,10 @@ class SdlHost final : public Host {
         mode.refresh_rate > 0) {
       gap_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
     }
-    // For measuring: a line for every picture shown (tools/perf/startup.sh, docs/PERFORMANCE.md).
-    if (const char* log = std::getenv("KORALIMBUS_PICTURE_LOG"); log != nullptr && *log != '\0') {
-      pictureLog_ = std::fopen(log, "a");
-      if (pictureLog_ == nullptr) {
-        std::fprintf(stderr, "koralimbus: cannot write the picture log %s: %s; going on without it\n", log,
-                     std::strerror(errno));
-      }
-    }
+    // For measuring (tools/perf/, docs/PERFORMANCE.md): a line for every picture shown, and one
+    // for every end of a Sleep, the frame's clock in play.
+    pictureLog_ = OpenMeasuringLog("KORALIMBUS_PICTURE_LOG", "picture log");
+    waitLog_ = OpenMeasuringLog("KORALIMBUS_WAIT_LOG", "wait log");
     keys_ = KeyBindings(options.keys);
     controllers_ = std::make_unique<sdlhost::Controllers>(ButtonBindings(options.buttons), options.deadzone);
     SDL_StartTextInput();
@@ -162,6 +170,7 @@ class SdlHost final : public Host {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_Quit();
     if (pictureLog_ != nullptr) std::fclose(pictureLog_);
+    if (waitLog_ != nullptr) std::fclose(waitLog_);
   }
 
   bool Ok() const { return ok_; }
@@ -199,6 +208,13 @@ class SdlHost final : public Host {
       NapUntil(until);
     }
     lastWait_ = Clock::now();
+    if (waitLog_ != nullptr) {
+      // When the wait ended, in seconds of the monotonic clock, and how far past its deadline in
+      // microseconds.
+      using std::chrono::duration;
+      std::fprintf(waitLog_, "%.6f %.0f\n", duration<double>(lastWait_.time_since_epoch()).count(),
+                   duration<double, std::micro>(lastWait_ - deadline).count());
+    }
   }
 
   void WaitForKey() override {
@@ -490,6 +506,7 @@ class SdlHost final : public Host {
   Clock::duration gatherCost_{};   // how long gathering the events takes, smoothed
   const screen::Screen* screen_ = nullptr;  // the last one presented
   std::FILE* pictureLog_ = nullptr;         // KORALIMBUS_PICTURE_LOG
+  std::FILE* waitLog_ = nullptr;            // KORALIMBUS_WAIT_LOG, written out as the host closes
 };
 
 }  // namespace

@@ -109,6 +109,34 @@ for audio in alsa no-such-driver unset; do
 done
 echo "no sound device: ok"
 
+# --- The measuring logs: a line for every picture shown and for every end of a wait (one a frame
+# in play, each no earlier than its deadline); a log that cannot be written is said once, and
+# the game plays on.
+rm -f pictures.log waits.log
+SDL_AUDIODRIVER=dummy KORALIMBUS_PICTURE_LOG=pictures.log KORALIMBUS_WAIT_LOG=waits.log \
+  timeout 60 "$program" --replay keys.rec --frames 30 > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 5 ] || fail "measuring logs: exit $rc ($(cat err.txt))"
+python3 - pictures.log waits.log <<'EOF' || fail "measuring logs: not as documented"
+import sys
+pictures = [l.split() for l in open(sys.argv[1])]
+waits = [l.split() for l in open(sys.argv[2])]
+assert pictures and all(len(p) == 2 for p in pictures), "pictures: %r" % pictures[:3]
+assert len(waits) >= 29, "%d waits for 30 frames" % len(waits)
+ends = [float(w[0]) for w in waits]
+assert ends == sorted(ends), "the wait ends go back in time"
+assert all(float(w[1]) >= 0 for w in waits), "a wait ended before its deadline"
+# Thirty frames of 10 ms, ended one after another.
+assert 0.0095 <= (ends[-1] - ends[-29]) / 28 <= 0.03, "frame period %.4f s" % ((ends[-1] - ends[-29]) / 28)
+EOF
+SDL_AUDIODRIVER=dummy KORALIMBUS_WAIT_LOG=no-such-folder/waits.log \
+  timeout 60 "$program" --replay keys.rec --frames 30 > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 5 ] || fail "unwritable wait log: exit $rc ($(cat err.txt))"
+grep -qx 'koralimbus: cannot write the wait log no-such-folder/waits.log: No such file or directory; going on without it' err.txt ||
+  fail "unwritable wait log: $(cat err.txt)"
+echo "measuring logs: ok"
+
 # --- The X server goes away in the middle of a game: a line of ours, exit 1 as for a closed window.
 # The script's own server, last of all (start_xserver's xserver_pid).
 rm -f trace.jsonl

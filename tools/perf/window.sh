@@ -9,8 +9,9 @@
 #   (default 2,4,6), so that they do not take turns on one and the figures move less.
 # What it includes: frames 50 to FRAMES of a level in play (the recording takes the submarine to
 # the sea bed, where nothing reaches it, and fires now and then); the period from one trace line's
-# arrival to the next (the 10 ms wait, the frame's own work, the trace line down the pipe); the
-# game's CPU (all its threads, the speaker's included: SDL_AUDIODRIVER=dummy unless set) and,
+# arrival to the next (the 10 ms wait, the frame's own work, the trace line down the pipe, the
+# reader's wake-up); the period between the ends of the game's own waits, as the window host logs
+# them (KORALIMBUS_WAIT_LOG: the frame's clock itself); the game's CPU (all its threads, the speaker's included: SDL_AUDIODRIVER=dummy unless set) and,
 # with a private server, the X server's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -44,12 +45,17 @@ for run in $(seq "$runs"); do
     fifo="$work/trace"
     rm -f "$fifo"
     mkfifo "$fifo"
-    (cd "$build" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} exec taskset -c "$core_game" ./koralimbus \
+    rm -f "$work/waits"
+    (cd "$build" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} KORALIMBUS_WAIT_LOG="$work/waits" exec taskset -c "$core_game" ./koralimbus \
       --replay "$work/keys.rec" --frames "$frames" --trace "$fifo" "$@" 2> "$work/err") &
     pid=$!
     taskset -c "$core_reader" python3 tools/perf/frame_period.py 50 "$pid${xserver_pid:+,$xserver_pid}" < "$fifo" \
       > "$work/out"
     wait "$pid" || true
+    # Builds from before the wait log have none: their figures are the trace's alone.
+    if [ -s "$work/waits" ]; then
+      python3 tools/perf/frame_period.py --waits "$work/waits" $((frames - 50)) >> "$work/out"
+    fi
     grep -v 'stopped after' "$work/err" >&2 || true
     echo "$dir run $run: $(paste -sd' ' "$work/out")"
     cat "$work/out" >> "$work/all.$(echo "$dir" | tr / _)"
@@ -64,7 +70,8 @@ def col(pattern):
     return [float(v) for v in re.findall(pattern, text)]
 rows = [("median", col(r"period median ([\d.]+)")), ("p99", col(r"p99 ([\d.]+)")),
         ("max", col(r"max ([\d.]+) ms")), ("cpu %", col(r"^cpu ([\d.]+)%", )),
-        ("X server cpu %", col(r"cpu \d+ ([\d.]+)%"))]
+        ("X server cpu %", col(r"cpu \d+ ([\d.]+)%")),
+        ("wait-end median", col(r"wait ends: median ([\d.]+)")), ("wait-end p99", col(r"99th ([\d.]+)"))]
 rows[3] = ("cpu %", [float(v) for v in re.findall(r"(?m)^cpu ([\d.]+)%", text)])
 print(f"{sys.argv[2]}: min / median / max over {len(rows[0][1])} runs")
 for name, v in rows:
