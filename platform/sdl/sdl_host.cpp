@@ -301,7 +301,11 @@ class SdlHost final : public Host {
       const Clock::duration late = std::clamp<Clock::duration>(Clock::now() - aim, {}, kLongestSlice);
       oversleep_ = (oversleep_ * 7 + late) / 8;
     }
-    while (Clock::now() < until) std::this_thread::yield();
+    // Spun, not yielded: a yield on a busy processor can hand it to another program for a whole
+    // time slice, several milliseconds past the deadline. The spin is short: what the sleep's
+    // aim left, at most a millisecond.
+    while (Clock::now() < until) {
+    }
   }
 
   // Whether a picture held back by the refresh rate is shown in the middle of the wait that ends
