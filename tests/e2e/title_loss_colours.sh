@@ -20,44 +20,17 @@ frames=$(wc -l < trace.jsonl)
 "$program" --headless --echo-console --replay keys.txt --shot $((frames + 1)) > out.txt 2> err2.txt
 rc=$?
 [ "$rc" -eq 1 ] || fail "second run: exit code $rc, want 1: $(cat err2.txt)"
-python3 - "frame-$(printf '%06d' $((frames + 1))).png" out.txt <<'PY' || exit 1
-import struct, sys, zlib
+python3 - "frame-$(printf '%06d' $((frames + 1))).png" out.txt "$src/tests/support" <<'PY' || exit 1
+import sys
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, sys.argv[3])
+from png_rgb import png_pixels
 
 def fail(msg):
     print("FAIL: " + msg, file=sys.stderr)
     sys.exit(1)
 
-# Enough of PNG for the program's own pictures: 8-bit RGB, no interlace.
-data = open(sys.argv[1], "rb").read()
-pos, idat, width, height = 8, b"", 0, 0
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        if (depth, colour, interlace) != (8, 2, 0):
-            fail("unexpected PNG layout %r" % ((depth, colour, interlace),))
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-raw, stride = zlib.decompress(idat), width * 3
-rows, prev = [], bytearray(stride)
-for y in range(height):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
-
+width, height, rows = png_pixels(sys.argv[1])
 if (width, height) != (720, 400):
     fail("the end screen is %dx%d, not the 720x400 text screen" % (width, height))
 lit = set()
