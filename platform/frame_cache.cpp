@@ -23,21 +23,11 @@ constexpr size_t kMaxLoggedBytes = size_t{1} << 20;
 
 // A call as the log keeps it: its points or its text in the log's own pools.
 struct Entry {
-  Entry() {}  // every field is set as the entry is added; nothing to clear first
-  Kind kind;
-  uint8_t colour, fill;
-  uint16_t font, direction, size;
-  int32_t a[4];
+  CallState state;
   size_t pointsAt, textAt;  // the pools' sizes before this call: where its points or text begin
   size_t count;             // points of a polygon, bytes of a text
   Box box;                  // where it draws, as found when it was drawn
 };
-
-bool SameState(const Entry& e, const Call& c) {
-  return e.kind == c.kind && e.colour == c.colour && e.fill == c.fill && e.font == c.font &&
-         e.direction == c.direction && e.size == c.size && e.a[0] == c.a[0] && e.a[1] == c.a[1] &&
-         e.a[2] == c.a[2] && e.a[3] == c.a[3];
-}
 
 // Calls in order. Cleared, not freed, from frame to frame.
 struct Log {
@@ -67,13 +57,7 @@ struct Log {
   // have landed.
   void Add(const Call& c) {
     Entry& e = entries.emplace_back();
-    e.kind = c.kind;
-    e.colour = c.colour;
-    e.fill = c.fill;
-    e.font = c.font;
-    e.direction = c.direction;
-    e.size = c.size;
-    std::copy(c.a, c.a + 4, e.a);
+    e.state = c;
     e.pointsAt = points.size();
     e.textAt = text.size();
     e.count = 0;
@@ -88,7 +72,7 @@ struct Log {
   }
   bool Same(size_t i, const Call& c) const {
     const Entry& e = entries[i];
-    if (!SameState(e, c)) return false;
+    if (!(e.state == c)) return false;
     if (c.kind == Kind::kPolygon) {
       return e.count == c.count &&
              std::equal(c.points, c.points + c.count, points.begin() + static_cast<std::ptrdiff_t>(e.pointsAt),
@@ -100,17 +84,11 @@ struct Log {
   Call At(size_t i) const {
     const Entry& e = entries[i];
     Call c;
-    c.kind = e.kind;
-    c.colour = e.colour;
-    c.fill = e.fill;
-    c.font = e.font;
-    c.direction = e.direction;
-    c.size = e.size;
-    std::copy(e.a, e.a + 4, c.a);
-    if (e.kind == Kind::kPolygon) {
+    static_cast<CallState&>(c) = e.state;
+    if (e.state.kind == Kind::kPolygon) {
       c.points = points.data() + e.pointsAt;
       c.count = e.count;
-    } else if (e.kind == Kind::kText) {
+    } else if (e.state.kind == Kind::kText) {
       c.text = std::string_view(text).substr(e.textAt, e.count);
     }
     return c;

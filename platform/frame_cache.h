@@ -19,13 +19,19 @@ namespace frame_cache {
 
 enum class Kind : uint8_t { kLine, kRectangle, kBar, kPolygon, kEllipse, kText };
 
-// One drawing call and what decides its pixels.
-struct Call {
+// What decides a drawing call's pixels, but for its points or text: two calls draw alike when
+// these are equal and so are those.
+struct CallState {
   Kind kind = Kind::kLine;
   uint8_t colour = 0;  // of lines, outlines and text
   uint8_t fill = 0;    // what fills paint: the fill colour, or 0 for the empty pattern
   uint16_t font = 0, direction = 0, size = 0;  // the text style
   int32_t a[4] = {};   // Line, Rectangle, Bar: the corners; Ellipse: x, y and the radii; Text: x, y
+  bool operator==(const CallState&) const = default;
+};
+
+// One drawing call.
+struct Call : CallState {
   const raster::Point* points = nullptr;  // Polygon
   size_t count = 0;
   std::string_view text;  // Text
