@@ -33,19 +33,7 @@ x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x.XSync(d, 0)
 EOF
 
-pid=""
 win=""
-# Whether the program still runs: a live child of this shell (from the fork on, before it has
-# become the program), not a process that took its number since.
-running() {
-  local stat
-  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
-  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
-}
-# The program's own window, by the process it belongs to: a window found by its title alone may
-# be one of an earlier run that the X server has not taken down yet, whose close reaches nobody.
-own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
 # start ARGS...: the program in a window, its window found and given the keyboard.
 start() {
   rm -f trace.jsonl
@@ -73,7 +61,6 @@ explain() {
   done
   echo "stderr: $(cat err.txt)" >&2
 }
-frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
 # The screens: each leaves the program waiting there (or playing).
 to_text_title() { start; }
 to_graphic_title() { start; xdotool key Return; sleep 0.7; }

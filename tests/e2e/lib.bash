@@ -12,6 +12,10 @@
 #   open_window_test    the opening of a script that plays in windows: the tools it needs, the
 #                       drivers in $work (the current folder after it), leak checks off, and a
 #                       private X server
+#   running             whether the program started in the background as $pid still runs
+#   own_window          the window of process $pid, if it has one; has_window: whether it has
+#   frames              the lines of trace.jsonl in the current folder (0 without it)
+#   wait_for WHAT CMD...  up to 30 s (a loaded machine) for CMD to succeed, else fail WHAT
 # It sets no shell options; each script keeps its own. Named .bash, not .sh, so that CTest, which
 # runs tests/e2e/*.sh, does not take it for a check.
 
@@ -49,6 +53,27 @@ open_window_test() {
   # report would replace the exit code under test. Headless checks keep leak detection.
   export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   start_xserver || fail "no private X server"
+}
+
+pid=""
+# Whether the program still runs: a live child of this shell (from the fork on, before it has
+# become the program), not a process that took its number since.
+running() {
+  local stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
+  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
+}
+# The program's own window, by the process it belongs to: a window found by its title alone may
+# be one of an earlier run that the X server has not taken down yet.
+own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
+has_window() { [ -n "$(own_window)" ]; }
+frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
+wait_for() {
+  local what=$1 _
+  shift
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
 }
 
 # Whatever way the script ends, with the exit code it ends with.

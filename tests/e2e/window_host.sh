@@ -9,25 +9,6 @@ set -u
 source "$(dirname "$0")/lib.bash"
 open_window_test
 
-pid=""
-# Whether the program still runs: a live child of this shell (from the fork on, before it has
-# become the program), not a process that took its number since.
-running() {
-  local stat
-  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }  # the fields after the command's name: state, parent, ...
-  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
-}
-own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
-has_window() { [ -n "$(own_window)" ]; }
-frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
-# wait_for WHAT COMMAND...: up to 30 s (a loaded machine) for the command to succeed.
-wait_for() {
-  local what=$1 _
-  shift
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
 title_is() { [ "$(xdotool getwindowname "$win" 2>/dev/null)" = "$1" ]; }
 frames_above() { [ "$(frames)" -gt "$1" ]; }
 # The keyboard taken from every window (what another window taking it does to ours).

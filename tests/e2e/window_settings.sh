@@ -11,22 +11,6 @@ source "$(dirname "$0")/lib.bash"
 open_window_test
 export XDG_CONFIG_HOME="$work/config"  # never the machine's own settings
 
-pid=""
-running() {
-  local stat
-  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  [ "${stat%% *}" != Z ] && [ "$(echo "$stat" | cut -d' ' -f2)" = "$$" ]
-}
-own_window() { xdotool search --all --pid "$pid" --name '^Koralimbus' 2>/dev/null | head -n1; }
-frames() { [ -f trace.jsonl ] && wc -l < trace.jsonl || echo 0; }
-wait_for() {  # WHAT COMMAND...: up to 30 s
-  local what=$1 _
-  shift
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-has_window() { [ -n "$(own_window)" ]; }
 frames_above() { [ "$(frames)" -gt "$1" ]; }
 says() { grep -qx "$2" "$1" 2> /dev/null; }
 geometry() { xdotool getwindowgeometry "$win" 2> /dev/null | sed -n 's/^ *Geometry: //p'; }
