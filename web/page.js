@@ -170,17 +170,21 @@
 
   // ---- The picture: the canvas takes the mode's size, CSS scales it ----
   // The host paints the rows that changed into its buffer, in the program's memory, and hands
-  // them over here. Where the browser can, a worker draws them on the canvas (an OffscreenCanvas),
-  // so that putting the picture and the page's rendering of it take nothing from the thread the
-  // game runs on. The rows are copied into a buffer the worker reads. Where the page may share
+  // them over here. Where the browser can, a worker draws them on a canvas of its own (an
+  // OffscreenCanvas laid over the page's), so that putting the picture and the page's rendering
+  // of it take nothing from the thread the game runs on. Starting a worker and handing it a
+  // canvas take longer than the program takes to its first picture, and the worker cannot start
+  // its work before the page is idle: the first pictures are drawn here, and once the first is up
+  // the worker is started; when it is ready it is sent the whole picture, and its canvas is
+  // shown once it shows that picture. The rows are copied into a buffer the worker reads. Where the page may share
   // memory (cross-origin isolated), that buffer and a few counters are shared with the worker,
   // and no message goes either way for a picture: the page counts a picture up and the worker,
   // waiting on that count, draws it, then counts it shown once the browser has shown it.
   // Elsewhere the buffer is handed over and back with a message each way. Until the worker has
   // shown a picture the host paints no other (koralimbusWantsPicture), so that no more pictures
   // are painted and copied than the browser shows; the next one is painted in the program's next
-  // wait, never in between, where it could make that wait end late. Without a worker the canvas
-  // is drawn here, through an ImageData that looks at the host's buffer in place.
+  // wait, never in between, where it could make that wait end late. Here, the page's canvas is
+  // drawn through an ImageData that looks at the host's buffer in place.
   const shown = { width: canvas.width, height: canvas.height, address: 0 };  // address 0: none yet
   // The shared counters: the last picture sent, the last shown, and the picture's width, height,
   // first row and row count.
@@ -203,7 +207,7 @@
     function afterShown(then) {
       if (typeof self.requestAnimationFrame === 'function') self.requestAnimationFrame(then); else then();
     }
-    // When the first picture reached the canvas: the page's one message in the shared way.
+    // When the first picture has been shown: the page's one message in the shared way.
     function tellFirst(at) {
       if (told) return;
       told = true;
@@ -215,8 +219,10 @@
         const picture = Atomics.load(counters, kSent);
         seen = picture;
         const at = draw(counters[kWidth], counters[kHeight], counters[kFirst], counters[kCount]);
-        tellFirst(at);
-        afterShown(() => Atomics.store(counters, kShown, picture));
+        afterShown(() => {
+          Atomics.store(counters, kShown, picture);
+          tellFirst(at);
+        });
         watch();
       });
     }
@@ -224,6 +230,7 @@
       const m = e.data;
       if (m.canvas) {
         context = m.canvas.getContext('2d', { alpha: false });
+        self.postMessage({ ready: true });
         return;
       }
       if (m.read) {  // the page's test reads what the canvas shows
@@ -241,32 +248,48 @@
       const at = draw(m.width, m.height, m.first, m.count);
       if (counters) {
         // A picture in a new shared buffer comes by message, so that the buffer is here first.
-        tellFirst(at);
-        afterShown(() => Atomics.store(counters, kShown, m.picture));
+        afterShown(() => {
+          Atomics.store(counters, kShown, m.picture);
+          tellFirst(at);
+        });
       } else {
         afterShown(() => self.postMessage({ rows: rows, at: at }, [rows]));
       }
     };
   }
+  // The worker's canvas lies over the page's, hidden until it shows the picture; clicks and the
+  // focus stay with the page's canvas below.
   function startCanvasWorker() {
     if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function') return null;
     try {
+      const surface = document.createElement('canvas');
+      surface.className = 'surface';
+      surface.hidden = true;
+      surface.setAttribute('aria-hidden', 'true');
+      surface.width = shown.width;
+      surface.height = shown.height;
       const code = URL.createObjectURL(new Blob([`(${canvasWorker})();`], { type: 'text/javascript' }));
       const worker = new Worker(code);
-      const offscreen = canvas.transferControlToOffscreen();
+      const offscreen = surface.transferControlToOffscreen();
+      canvas.after(surface);
       worker.postMessage({ canvas: offscreen }, [offscreen]);
       const shared = self.crossOriginIsolated === true && typeof Atomics.waitAsync === 'function';
       const counters = shared ? new Int32Array(new SharedArrayBuffer(4 * kCounters)) : null;
       if (counters) worker.postMessage({ counters: counters });
       // rows: this side's buffer (a handed-over one is away while busy); busy: handed over and
-      // not back yet; pictures: pictures sent.
-      return { worker: worker, counters: counters, rows: null, busy: false, pictures: 0 };
+      // not back yet; pictures: pictures sent; ready: the worker draws the pictures; live: its
+      // canvas is shown.
+      const drawer = { worker: worker, counters: counters, rows: null, busy: false, pictures: 0, ready: false,
+                       live: false, surface: surface };
+      worker.onmessage = (e) => fromWorker(drawer, e.data);
+      worker.onerror = (e) => console.warn(`koralimbus: the picture's worker failed: ${e.message}`);
+      return drawer;
     } catch (e) {
       console.warn(`koralimbus: the picture is drawn without a worker (${e.message})`);
       return null;
     }
   }
-  const drawer = startCanvasWorker();
+  let drawer = null;  // started after the first picture
   function sendRows(first, count) {
     const width = shown.width, bytes = width * count * 4, counters = drawer.counters;
     let rows = drawer.rows, fresh = false;
@@ -298,26 +321,35 @@
     }
   }
   const reads = new Map();  // the page's test's reads of the canvas, by id
-  if (drawer) {
-    drawer.worker.onmessage = (e) => {
-      if (e.data.read) {
-        reads.get(e.data.read)(e.data);
-        reads.delete(e.data.read);
-        return;
-      }
-      if (e.data.rows) {
-        drawer.rows = e.data.rows;
-        drawer.busy = false;
-      }
-      pictureShown(e.data.at - performance.timeOrigin);
-    };
-    drawer.worker.onerror = (e) => console.warn(`koralimbus: the picture's worker failed: ${e.message}`);
+  function fromWorker(d, m) {
+    if (m.read) {
+      reads.get(m.read)(m);
+      reads.delete(m.read);
+      return;
+    }
+    if (m.ready) {
+      // The program's buffer holds the last picture presented while the program runs (it paints
+      // only in its waits, when this runs); after the run the page's canvas keeps the last one.
+      if (!running || !shown.address) return;
+      d.ready = true;
+      sendRows(0, shown.height);
+      return;
+    }
+    if (m.rows) {
+      d.rows = m.rows;
+      d.busy = false;
+    }
+    if (!d.live) {
+      d.live = true;
+      d.surface.hidden = false;
+    }
   }
   // Whether the host may paint a picture now; a picture it was refused is asked for again
   // after the program has ended, when no wait of its own will.
   let refused = false;
   function wantsPicture() {
-    const free = !drawer || (drawer.counters ? Atomics.load(drawer.counters, kShown) === drawer.pictures : !drawer.busy);
+    const free = !drawer || !drawer.ready ||
+      (drawer.counters ? Atomics.load(drawer.counters, kShown) === drawer.pictures : !drawer.busy);
     refused = !free;
     return free;
   }
@@ -325,16 +357,20 @@
     if (!refused || typeof Module._koralimbus_show !== 'function') return;
     if (wantsPicture()) Module._koralimbus_show(); else setTimeout(showRefused, 10);
   }
-  let image = null;
-  const ctx2d = drawer ? null : canvas.getContext('2d', { alpha: false });
+  let image = null, ctx2d = null, workerStarted = false;
   function present(buffer, address, width, height, first, count) {
     shown.width = width;
     shown.height = height;
     shown.address = address;
-    if (drawer) {
+    if (drawer && drawer.ready) {
       sendRows(first, count);
       return;
     }
+    if (!workerStarted) {
+      workerStarted = true;
+      setTimeout(() => { drawer = startCanvasWorker(); }, 0);  // once the program waits
+    }
+    if (!ctx2d) ctx2d = canvas.getContext('2d', { alpha: false });
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -358,7 +394,8 @@
   // as { width, height (the canvas's), data (RGBA bytes of the box) }.
   let lastRead = 0;
   function canvasPixels(box) {
-    if (!drawer) {
+    if (!drawer || !drawer.live) {
+      if (!ctx2d) return Promise.resolve({ width: canvas.width, height: canvas.height, data: new Uint8ClampedArray(0) });
       const [x, y, w, h] = box || [0, 0, canvas.width, canvas.height];
       const data = w > 0 && h > 0 ? ctx2d.getImageData(x, y, w, h).data : new Uint8ClampedArray(0);
       return Promise.resolve({ width: canvas.width, height: canvas.height, data: data });
@@ -632,7 +669,7 @@
   window.koralimbusPage = {
     keyCodes: keyCodes, tones: tones, audio: audio, pause: pause, settings: settings, picture: picture,
     canvasPixels: canvasPixels, given: given,
-    drawnBy: drawer ? 'worker' : 'page',
+    get drawnBy() { return drawer && drawer.live ? 'worker' : 'page'; },
   };
   showSettings();
   showHint();

@@ -4,14 +4,17 @@
 // several runs, each in a fresh browser profile.
 //
 // Usage: [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N] [--seconds S] [--disk]
+//          [--floor]
 //   FOLDER   a built page (default build/web); any older build works too, for a before figure
 //   --runs   runs, each a new browser (default 5)
 //   --seconds  seconds of play measured in each run (default 6)
 //   --disk   open the page from disk (file://) instead of serving it with web/serve.mjs
+//   --floor  also the machine's floor for the first picture: navigation to the start of the one
+//            script of an empty page, served the same way, in the same browser set-up
 // Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -32,6 +35,7 @@ function option(name, fallback) {
 const runs = option('--runs', 5);
 const seconds = option('--seconds', 6);
 const disk = args.includes('--disk');
+const floor = args.includes('--floor');
 const folder = resolve(args.find((a) => !a.startsWith('--')) || join(repo, 'build', 'web'));
 
 // Installed before the page's own scripts: every wait the program hands the page (setTimeout,
@@ -84,24 +88,26 @@ async function waitFor(what, probe, timeoutMs = 20000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
+const launch = (profile) => chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+  viewport: { width: 1024, height: 800 },
+});
+
 const metrics = async (cdp) => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
 
 async function measureOnce(url) {
   const profile = mkdtempSync(join(tmpdir(), 'koralimbus-perf-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1024, height: 800 },
-  });
+  const context = await launch(profile);
   try {
     await context.addInitScript(instrument);
     const page = context.pages()[0] || await context.newPage();
     const loaded = [];
     page.on('response', (r) => loaded.push(r.url()));
     await page.goto(url);
-    // The page's own mark where it has one (its worker draws the canvas), else the first
+    // The page's own mark where it has one (wherever it drew its first picture), else the first
     // putImageData of the page itself.
     await waitFor('the first picture', () => page.evaluate(() =>
       performance.getEntriesByName('koralimbus-first-picture').length > 0 || window.__pagePerf.firstPicture >= 0), 5000).catch(() => {});
@@ -184,6 +190,21 @@ async function measureOnce(url) {
   }
 }
 
+// An empty page whose one script marks when it runs: what any page's first picture waits for.
+async function measureFloor(url) {
+  const profile = mkdtempSync(join(tmpdir(), 'koralimbus-perf-'));
+  const context = await launch(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(url);
+    await waitFor('the script of the empty page', () => page.evaluate(() => performance.getEntriesByName('floor').length > 0));
+    return await page.evaluate(() => performance.getEntriesByName('floor')[0].startTime);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 const fmt = (x, digits = 2) => (x === null || x === undefined ? '-' : x.toFixed(digits));
 function row(name, values, digits = 2) {
   const s = stats(values.filter((v) => v !== null));
@@ -192,7 +213,7 @@ function row(name, values, digits = 2) {
 
 // The page's own server (web/serve.mjs) in a process of its own, as a server would be: in this
 // one it would share its thread with Playwright's.
-async function startServer() {
+async function startServer(folder) {
   const child = spawn(process.execPath, [join(repo, 'web', 'serve.mjs'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const port = await new Promise((ok, fail) => {
     let said = '';
@@ -205,7 +226,7 @@ async function startServer() {
   });
   return { port, close: () => child.kill() };
 }
-const server = disk ? null : await startServer();
+const server = disk ? null : await startServer(folder);
 const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.port}/index.html`;
 const affinity = (readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/) || [])[1];
 console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}`);
@@ -222,6 +243,20 @@ try {
 } finally {
   if (server) server.close();
 }
+const floors = [];
+if (floor) {
+  const empty = mkdtempSync(join(tmpdir(), 'koralimbus-floor-'));
+  writeFileSync(join(empty, 'index.html'), '<!doctype html>\n<meta charset="utf-8">\n<title>floor</title>\n<script src="floor.js"></script>\n');
+  writeFileSync(join(empty, 'floor.js'), "performance.mark('floor');\n");
+  const emptyServer = disk ? null : await startServer(empty);
+  const emptyUrl = disk ? pathToFileURL(join(empty, 'index.html')).href : `http://127.0.0.1:${emptyServer.port}/index.html`;
+  try {
+    for (let i = 0; i < runs; i++) floors.push(await measureFloor(emptyUrl));
+  } finally {
+    if (emptyServer) emptyServer.close();
+    rmSync(empty, { recursive: true, force: true });
+  }
+}
 console.log(`\nmin / median / max over ${runs} runs, ${seconds} s of play each; load average now ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 row('frame period, median (ms)', results.map((r) => r.period.median));
 row('frame period, 99th percentile (ms)', results.map((r) => r.period.p99));
@@ -231,6 +266,7 @@ row('work from a wait to the next, median (ms)', results.map((r) => r.work));
 row('main thread busy in play (%)', results.map((r) => r.busy), 1);
 row('main thread CPU in play (%)', results.map((r) => r.cpu), 1);
 row('navigation to the first picture (ms)', results.map((r) => r.firstPicture), 1);
+if (floor) row('floor: an empty page, navigation to its script (ms)', floors, 1);
 
 // What the page loads, and the whole folder.
 const names = [...new Set(results[0].loaded.map((u) => decodeURIComponent(new URL(u).pathname.split('/').pop())))].filter(Boolean);

@@ -6,7 +6,7 @@ import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
   SKY, SEA, GREEN, RED, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, pictureNow,
-  waitFor, playScreenShown, collectErrors,
+  waitFor, playScreenShown, collectErrors, workerTakesOver, tookOver,
 } from './page_lib.mjs';
 
 const folder = resolve(process.argv[2] || 'build/web');
@@ -50,6 +50,9 @@ try {
     return Object.keys(shares).length >= 2 ? shares : null;
   }, 5000).catch(() => null);
   check('the text title is drawn', text !== null);
+  const takeOver = await workerTakesOver(page).catch((e) => ({ error: String(e) }));
+  check('the worker takes the picture over, its canvas on the page\'s, showing the whole picture',
+    tookOver(takeOver), JSON.stringify(takeOver));
   const shown = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
@@ -179,6 +182,8 @@ try {
     return Object.keys(shares).length >= 2 ? shares : null;
   }, 5000).catch(() => null);
   check('from disk the text title is drawn', diskText !== null);
+  const diskTakeOver = await workerTakesOver(disk).catch((e) => ({ error: String(e) }));
+  check('from disk too (pictures handed over by message)', tookOver(diskTakeOver), JSON.stringify(diskTakeOver));
 } catch (e) {
   check('the page plays', false, e.stack || String(e));
 } finally {
