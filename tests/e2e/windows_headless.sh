@@ -8,7 +8,10 @@
 # Usage: bash windows_headless.sh <path-to-koralimbus> <source-dir>
 set -u
 . "$(dirname "$0")/windows/wine.sh"
-windows_setup "$1" "$2"
+# A prefix of its own: the programs of one prefix share its desktop, which the checks with a
+# window move from one private X server to the next as they take turns, and a program that
+# starts meanwhile may not (a golden game's run once ended 1 with no trace beside them).
+windows_setup "$1" "$2" wine-headless
 export LC_ALL=C.UTF-8  # unix names as UTF-8, as Wine hands them to Windows
 failures=0
 complain() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
@@ -38,7 +41,7 @@ for rec in "$source"/tests/golden/*.txt; do
   rc=$?
   [ "$rc" = "$want" ] || complain "golden $name: exit $rc, want $want ($(head -c 300 "$name.err"))"
   cmp -s "$name.jsonl" "${rec%.txt}.jsonl" ||
-    complain "golden $name: the trace differs from tests/golden/$name.jsonl: $(cmp "$name.jsonl" "${rec%.txt}.jsonl" 2>&1)"
+    complain "golden $name: the trace differs from tests/golden/$name.jsonl: $(cmp "$name.jsonl" "${rec%.txt}.jsonl" 2>&1) (exit $rc; $(head -c 300 "$name.err"))"
 done
 
 # --- the same runs on both: output, error output and exit code ---------------------------------

@@ -1,7 +1,8 @@
 # wine.sh -- what the windows_*.sh checks share: the Windows build, unpacked from its zip, run by
 # Debian's wine64 in a private prefix kept in the build folder. Sourced; not a check of its own.
 #
-# After `windows_setup LINUX-PROGRAM SOURCE-DIR`:
+# After `windows_setup LINUX-PROGRAM SOURCE-DIR [PREFIX]` (PREFIX: the prefix's folder in the
+# Windows build folder, wine unless given):
 #   $linux        the Linux program, for the same runs to compare with
 #   $source       the source tree
 #   $work         a folder of the check's own, the current folder, removed at the end
@@ -28,6 +29,7 @@ windows_setup() {
   fi
   linux=$(realpath "$1")
   source=$(realpath "$2")
+  local prefix=${3:-wine}
   wine64=/usr/lib/wine/wine64
   local tool
   for tool in "$wine64" python3; do
@@ -51,7 +53,7 @@ windows_setup() {
 
   # Wine: its own prefix, no dialogs, no desktop menus, no sound device but the one a check
   # gives it; its home is the check's own.
-  export WINEPREFIX=$out/wine WINEARCH=win64 WINEDEBUG=-all
+  export WINEPREFIX=$out/$prefix WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export HOME=$work/home
   mkdir -p "$HOME"
@@ -68,7 +70,7 @@ windows_setup() {
       [ -f "$WINEPREFIX/system.reg" ] || { cat wineboot.log >&2; exit 1; }
       echo "$version" > "$WINEPREFIX/.koralimbus-wine"
     fi
-  ) 8> "$out/wine.lock" || fail "cannot make the Wine prefix $WINEPREFIX"
+  ) 8> "$out/$prefix.lock" || fail "cannot make the Wine prefix $WINEPREFIX"
 }
 
 # The locks this script holds are not handed on: Wine's server outlives the program it starts.
