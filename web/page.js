@@ -184,23 +184,42 @@
   // shown a picture the host paints no other (koralimbusWantsPicture), so that no more pictures
   // are painted and copied than the browser shows; the next one is painted in the program's next
   // wait, never in between, where it could make that wait end late. Here, the page's canvas is
-  // drawn through an ImageData that looks at the host's buffer in place.
+  // drawn through an ImageData that looks at the host's buffer in place. Only the boxes of the
+  // picture that changed are copied and put: in play the actors move over a backdrop that stays.
   const shown = { width: canvas.width, height: canvas.height, address: 0 };  // address 0: none yet
-  // The shared counters: the last picture sent, the last shown, and the picture's width, height,
-  // first row and row count.
-  const kSent = 0, kShown = 1, kWidth = 2, kHeight = 3, kFirst = 4, kCount = 5, kCounters = 6;
+  // The shared counters: the last picture sent, the last shown, the picture's width and height,
+  // the number of its boxes that changed, and those boxes (x, y, width, height each). A picture
+  // with more boxes is sent as the one box around them.
+  const kSent = 0, kShown = 1, kWidth = 2, kHeight = 3, kBoxes = 4, kBox = 5, kMaxBoxes = 32;
+  const kCounters = kBox + 4 * kMaxBoxes;
+  // Copies boxes (x, y, width, height each) of a picture `width` pixels wide from one buffer of
+  // RGBA bytes to another laid out alike, each from its own offset; a box as wide as the picture
+  // goes in one piece. The page and its worker both use it.
+  function copyBoxes(from, fromAt, to, toAt, width, boxes) {
+    const pitch = width * 4;
+    for (let i = 0; i < boxes.length; i += 4) {
+      const x = boxes[i], y = boxes[i + 1], w = boxes[i + 2], h = boxes[i + 3];
+      if (w === width) {
+        to.set(from.subarray(fromAt + y * pitch, fromAt + (y + h) * pitch), toAt + y * pitch);
+        continue;
+      }
+      for (let at = y * pitch + x * 4, end = at + h * pitch; at < end; at += pitch) {
+        to.set(from.subarray(fromAt + at, fromAt + at + w * 4), toAt + at);
+      }
+    }
+  }
   function canvasWorker() {
-    const kSent = 0, kShown = 1, kWidth = 2, kHeight = 3, kFirst = 4, kCount = 5;
+    const kSent = 0, kShown = 1, kWidth = 2, kHeight = 3, kBoxes = 4, kBox = 5;
     let context = null, rows = null, image = null, counters = null, seen = 0, told = false;
-    function draw(width, height, first, count) {
+    function draw(width, height, boxes) {
       const c = context.canvas;
       if (c.width !== width || c.height !== height) {
         c.width = width;
         c.height = height;
       }
       if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
-      image.data.set(new Uint8Array(rows, 0, width * count * 4), width * first * 4);
-      context.putImageData(image, 0, 0, 0, first, width, count);
+      copyBoxes(new Uint8Array(rows), 0, image.data, 0, width, boxes);
+      for (let i = 0; i < boxes.length; i += 4) context.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
       return performance.timeOrigin + performance.now();
     }
     // Once the browser has shown what was drawn (the next animation frame).
@@ -218,7 +237,7 @@
       (w.async ? w.value : Promise.resolve()).then(() => {
         const picture = Atomics.load(counters, kSent);
         seen = picture;
-        const at = draw(counters[kWidth], counters[kHeight], counters[kFirst], counters[kCount]);
+        const at = draw(counters[kWidth], counters[kHeight], counters.subarray(kBox, kBox + 4 * counters[kBoxes]));
         afterShown(() => {
           Atomics.store(counters, kShown, picture);
           tellFirst(at);
@@ -245,7 +264,7 @@
       }
       if (m.rows) rows = m.rows;
       if (!m.width) return;
-      const at = draw(m.width, m.height, m.first, m.count);
+      const at = draw(m.width, m.height, m.boxes);
       if (counters) {
         // A picture in a new shared buffer comes by message, so that the buffer is here first.
         afterShown(() => {
@@ -268,7 +287,8 @@
       surface.setAttribute('aria-hidden', 'true');
       surface.width = shown.width;
       surface.height = shown.height;
-      const code = URL.createObjectURL(new Blob([`(${canvasWorker})();`], { type: 'text/javascript' }));
+      const code = URL.createObjectURL(new Blob([`const copyBoxes = ${copyBoxes};\n(${canvasWorker})();`],
+        { type: 'text/javascript' }));
       const worker = new Worker(code);
       const offscreen = surface.transferControlToOffscreen();
       canvas.after(surface);
@@ -290,27 +310,40 @@
     }
   }
   let drawer = null;  // started after the first picture
-  function sendRows(first, count) {
-    const width = shown.width, bytes = width * count * 4, counters = drawer.counters;
+  // The boxes around `boxes`, as one.
+  function around(boxes) {
+    let left = Infinity, top = Infinity, right = 0, bottom = 0;
+    for (let i = 0; i < boxes.length; i += 4) {
+      left = Math.min(left, boxes[i]);
+      top = Math.min(top, boxes[i + 1]);
+      right = Math.max(right, boxes[i] + boxes[i + 2]);
+      bottom = Math.max(bottom, boxes[i + 1] + boxes[i + 3]);
+    }
+    return [left, top, right - left, bottom - top];
+  }
+  // The rows' buffer is laid out as the picture; only the boxes that changed are copied into it,
+  // and the worker takes only those from it into the picture it keeps.
+  function sendBoxes(boxes) {
+    const width = shown.width, height = shown.height, size = width * height * 4, counters = drawer.counters;
+    if (boxes.length > 4 * kMaxBoxes) boxes = around(boxes);
     let rows = drawer.rows, fresh = false;
-    if (!rows || rows.byteLength < bytes) {
-      const size = width * shown.height * 4;
+    if (!rows || rows.byteLength !== size) {
       rows = counters ? new SharedArrayBuffer(size) : new ArrayBuffer(size);
       fresh = true;
     }
     // The program's memory as it is now: a grown memory is a new buffer.
-    new Uint8Array(rows, 0, bytes).set(Module.HEAPU8.subarray(shown.address + width * first * 4, shown.address + width * (first + count) * 4));
+    copyBoxes(Module.HEAPU8, shown.address, new Uint8Array(rows), 0, width, boxes);
     const picture = ++drawer.pictures;
     if (counters && !fresh) {
       counters[kWidth] = width;
-      counters[kHeight] = shown.height;
-      counters[kFirst] = first;
-      counters[kCount] = count;
+      counters[kHeight] = height;
+      counters[kBoxes] = boxes.length / 4;
+      counters.set(boxes, kBox);
       Atomics.store(counters, kSent, picture);
       Atomics.notify(counters, kSent);
       return;
     }
-    const message = { width: width, height: shown.height, first: first, count: count, rows: rows, picture: picture };
+    const message = { width: width, height: height, boxes: Int32Array.from(boxes), rows: rows, picture: picture };
     if (counters) {
       drawer.rows = rows;
       drawer.worker.postMessage(message);
@@ -332,7 +365,7 @@
       // only in its waits, when this runs); after the run the page's canvas keeps the last one.
       if (!running || !shown.address) return;
       d.ready = true;
-      sendRows(0, shown.height);
+      sendBoxes([0, 0, shown.width, shown.height]);
       return;
     }
     if (m.rows) {
@@ -358,12 +391,13 @@
     if (wantsPicture()) Module._koralimbus_show(); else setTimeout(showRefused, 10);
   }
   let image = null, ctx2d = null, workerStarted = false;
-  function present(buffer, address, width, height, first, count) {
+  function present(buffer, address, width, height, boxesAt, count) {
     shown.width = width;
     shown.height = height;
     shown.address = address;
+    const boxes = new Int32Array(buffer, boxesAt, 4 * count);  // the program's, until it goes on
     if (drawer && drawer.ready) {
-      sendRows(first, count);
+      sendBoxes(boxes);
       return;
     }
     if (!workerStarted) {
@@ -380,7 +414,7 @@
         image.height !== height) {
       image = new ImageData(new Uint8ClampedArray(buffer, address, width * height * 4), width, height);
     }
-    ctx2d.putImageData(image, 0, 0, 0, first, width, count);
+    for (let i = 0; i < boxes.length; i += 4) ctx2d.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
     pictureShown(performance.now());
   }
   // When the first picture reached the canvas, for tools/perf/page.mjs.

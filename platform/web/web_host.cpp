@@ -1,7 +1,7 @@
 // web_host.cpp -- the browser host: presents pictures on the canvas, plays the speaker, waits.
 //
-//   screen::Screen --screen::Painter (own size, RGBA bytes, rows changed)--> the host's buffer in
-//   the wasm memory, which page.js's ImageData looks at in place --putImageData of those rows-->
+//   screen::Screen --screen::Painter (own size, RGBA bytes, boxes changed)--> the host's buffer in
+//   the wasm memory --page.js: putImageData of those boxes, on the page or in its worker-->
 //   a canvas of the mode's size --> CSS scales it to 4:3, pixelated
 #include "platform/web/web_host.h"
 
@@ -13,9 +13,10 @@
 
 #include "platform/keyboard.h"
 
-// The page's side of the host lives in web/page.js; these forward to it.
-EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height, int first, int count), {
-  if (Module.koralimbusPresent) Module.koralimbusPresent(HEAPU8.buffer, rgba, width, height, first, count);
+// The page's side of the host lives in web/page.js; these forward to it. A picture comes with
+// the boxes of it that changed: `count` of them, four ints each (x, y, width, height).
+EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height, const int* boxes, int count), {
+  if (Module.koralimbusPresent) Module.koralimbusPresent(HEAPU8.buffer, rgba, width, height, boxes, count);
 });
 // Whether the page can take a picture now; when it could not, it asks for the newest one later
 // (koralimbus_show), so that no more pictures are painted than the page shows.
@@ -180,11 +181,11 @@ void WebHost::Show() {
     painter_.SetTarget(rgba_.data(), width_ * 4, width_, height_, screen::Rect{0, 0, width_, height_},
                        screen::PaletteRgbaBytes());
   }
-  // The canvas takes whole rows: from the first written to the last.
   const std::vector<screen::Rect>& written = painter_.Paint(*screen_);
   if (written.empty()) return;
-  const int first = written.front().y;
-  WebPresent(rgba_.data(), width_, height_, first, written.back().y + written.back().h - first);
+  boxes_.clear();
+  for (const screen::Rect& r : written) boxes_.insert(boxes_.end(), {r.x, r.y, r.w, r.h});
+  WebPresent(rgba_.data(), width_, height_, boxes_.data(), static_cast<int>(written.size()));
 }
 
 const std::vector<uint32_t>& WebHost::Picture(int& width, int& height) {

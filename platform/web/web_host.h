@@ -55,6 +55,7 @@ class WebHost : public Host {
   const screen::Screen* screen_ = nullptr;
   screen::Painter painter_;
   std::vector<uint32_t> rgba_;  // the picture at its own size; CSS scales the canvas
+  std::vector<int> boxes_;      // what the last Paint wrote: x, y, width, height each
   std::vector<uint32_t> picture_;
   int width_ = 0, height_ = 0;
   double lastYield_ = 0;

@@ -68,31 +68,37 @@ export const pictureNow = (page) => page.evaluate(async () => {
   return h;
 });
 
+// Whether the canvas shows the program's whole picture, pixel for pixel, at a moment when that
+// picture stands still (tried a few times: the text title's cursor blinks).
+export const canvasShowsPicture = (page) => page.evaluate(async () => {
+  const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+  for (let i = 0; i < 20; i++) {
+    const before = window.koralimbusPage.picture();
+    const shown = await window.koralimbusPage.canvasPixels();
+    const after = window.koralimbusPage.picture();
+    if (shown.width === before.width && shown.height === before.height && same(shown.data, before.data) &&
+        same(before.data, after.data)) return true;
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  return false;
+});
+
 // The page draws its first pictures itself and hands the picture to a worker once that is ready
 // (where the browser has one): waits for that, then says whether the worker's canvas is shown,
 // lies exactly on the page's, leaves clicks to it, and shows the program's whole picture.
 export async function workerTakesOver(page) {
   await waitFor('the worker to take the picture over', () => page.evaluate(() => window.koralimbusPage.drawnBy === 'worker'), 5000);
-  return page.evaluate(async () => {
-    const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+  const picture = await canvasShowsPicture(page);
+  return page.evaluate((picture) => {
     const surface = document.querySelector('#view > .surface'), canvas = document.getElementById('screen');
     const a = surface.getBoundingClientRect(), b = canvas.getBoundingClientRect();
-    let picture = false;
-    for (let i = 0; i < 20 && !picture; i++) {  // the text title's cursor blinks: a still moment
-      const before = window.koralimbusPage.picture();
-      const shown = await window.koralimbusPage.canvasPixels();
-      const after = window.koralimbusPage.picture();
-      picture = shown.width === before.width && shown.height === before.height && same(shown.data, before.data) &&
-        same(before.data, after.data);
-      if (!picture) await new Promise((r) => setTimeout(r, 30));
-    }
     return {
       shown: getComputedStyle(surface).display !== 'none',
       box: ['x', 'y', 'width', 'height'].every((k) => Math.abs(a[k] - b[k]) < 0.5),
       clicks: document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2) === canvas,
       picture,
     };
-  });
+  }, picture);
 }
 export const tookOver = (t) => t.shown && t.box && t.clicks && t.picture;
 

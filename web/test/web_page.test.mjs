@@ -6,7 +6,7 @@ import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
   SKY, SEA, GREEN, RED, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, pictureNow,
-  waitFor, playScreenShown, collectErrors, workerTakesOver, tookOver,
+  waitFor, playScreenShown, collectErrors, workerTakesOver, tookOver, canvasShowsPicture,
 } from './page_lib.mjs';
 
 const folder = resolve(process.argv[2] || 'build/web');
@@ -129,6 +129,8 @@ try {
   const held = await pictureNow(page);
   await new Promise((r) => setTimeout(r, 1000));
   check('while paused the picture stands still', (await pictureNow(page)) === held);
+  // After play's many small changes (only the boxes that changed go to the canvas).
+  check('the canvas shows the program\'s picture pixel for pixel', await canvasShowsPicture(page));
   await pause('focus');
   check('coming back hides the note', !(await page.isVisible('#paused')));
   const goesOn = await waitFor('play to go on', async () => (await pictureNow(page)) !== held, 3000).catch(() => false);
