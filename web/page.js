@@ -169,23 +169,23 @@
   });
 
   // ---- The picture: the canvas takes the mode's size, CSS scales it ----
-  // The host paints the rows that changed into its buffer, in the program's memory, and hands
-  // them over here. Where the browser can, a worker draws them on a canvas of its own (an
-  // OffscreenCanvas laid over the page's), so that putting the picture and the page's rendering
-  // of it take nothing from the thread the game runs on. Starting a worker and handing it a
-  // canvas take longer than the program takes to its first picture, and the worker cannot start
-  // its work before the page is idle: the first pictures are drawn here, and once the first is up
-  // the worker is started; when it is ready it is sent the whole picture, and its canvas is
-  // shown once it shows that picture. The rows are copied into a buffer the worker reads. Where the page may share
-  // memory (cross-origin isolated), that buffer and a few counters are shared with the worker,
-  // and no message goes either way for a picture: the page counts a picture up and the worker,
-  // waiting on that count, draws it, then counts it shown once the browser has shown it.
-  // Elsewhere the buffer is handed over and back with a message each way. Until the worker has
-  // shown a picture the host paints no other (koralimbusWantsPicture), so that no more pictures
-  // are painted and copied than the browser shows; the next one is painted in the program's next
-  // wait, never in between, where it could make that wait end late. Here, the page's canvas is
-  // drawn through an ImageData that looks at the host's buffer in place. Only the boxes of the
-  // picture that changed are copied and put: in play the actors move over a backdrop that stays.
+  // The host paints the boxes that changed into its buffer, in the program's memory, and hands
+  // them over here; only those are copied and put (in play the actors move over a backdrop that
+  // stays). Where the browser can, a worker draws them on a canvas of its own (an OffscreenCanvas
+  // laid over the page's), so that putting the picture and the page's rendering of it take
+  // nothing from the thread the game runs on. Starting a worker and handing it a canvas take
+  // longer than the program takes to its first picture, and the worker cannot start its work
+  // before the page is idle: the first pictures are drawn here, through an ImageData that looks
+  // at the host's buffer in place, and once the first is up the worker is started; when it is
+  // ready it is sent the whole picture, and its canvas is shown once it shows that picture.
+  // The boxes are copied into a buffer the worker reads. Where the page may share memory
+  // (cross-origin isolated), that buffer and a few counters are shared with the worker, and no
+  // message goes either way for a picture: the page counts a picture up and the worker, waiting
+  // on that count, draws it, then counts it shown once the browser has shown it. Elsewhere the
+  // buffer is handed over and back with a message each way. Until the worker has shown a picture
+  // the host paints no other (koralimbusWantsPicture), so that no more pictures are painted and
+  // copied than the browser shows; the next one is painted in the program's next wait, never in
+  // between, where it could make that wait end late.
   const shown = { width: canvas.width, height: canvas.height, address: 0 };  // address 0: none yet
   // The shared counters: the last picture sent, the last shown, the picture's width and height,
   // the number of its boxes that changed, and those boxes (x, y, width, height each). A picture
@@ -219,7 +219,9 @@
       }
       if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
       copyBoxes(new Uint8Array(rows), 0, image.data, 0, width, boxes);
-      for (let i = 0; i < boxes.length; i += 4) context.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
+      for (let i = 0; i < boxes.length; i += 4) {
+        context.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
+      }
       return performance.timeOrigin + performance.now();
     }
     // Once the browser has shown what was drawn (the next animation frame).
@@ -414,7 +416,9 @@
         image.height !== height) {
       image = new ImageData(new Uint8ClampedArray(buffer, address, width * height * 4), width, height);
     }
-    for (let i = 0; i < boxes.length; i += 4) ctx2d.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
+    for (let i = 0; i < boxes.length; i += 4) {
+      ctx2d.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
+    }
     pictureShown(performance.now());
   }
   // When the first picture reached the canvas, for tools/perf/page.mjs.
