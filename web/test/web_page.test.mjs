@@ -11,6 +11,19 @@ import {
 
 const folder = resolve(process.argv[2] || 'build/web');
 
+// Served or from disk: the text title is drawn (by the page), then the worker takes the picture
+// over (see workerTakesOver).
+async function checkTextTitle(page, how) {
+  const text = await waitFor(`the text title to be drawn${how}`, async () => {
+    const shares = await colourShares(page, 0, 0, 719, 399);
+    return Object.keys(shares).length >= 2 ? shares : null;
+  }, 5000).catch(() => null);
+  check(`the text title is drawn${how}`, text !== null);
+  const takeOver = await workerTakesOver(page).catch((e) => ({ error: String(e) }));
+  check(`the worker takes the picture over, its canvas on the page's, showing the whole picture${how}`,
+    tookOver(takeOver), JSON.stringify(takeOver));
+}
+
 const server = await serve(folder, 0);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
 const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
@@ -45,14 +58,7 @@ try {
   check('a hint asks for the focus before the canvas has it',
     await page.isVisible('#hint'), await page.textContent('#hint'));
   check('the text title fills a 720 x 400 canvas', (await canvasSize(page)) === '720x400', await canvasSize(page));
-  const text = await waitFor('the text title to be drawn', async () => {
-    const shares = await colourShares(page, 0, 0, 719, 399);
-    return Object.keys(shares).length >= 2 ? shares : null;
-  }, 5000).catch(() => null);
-  check('the text title is drawn', text !== null);
-  const takeOver = await workerTakesOver(page).catch((e) => ({ error: String(e) }));
-  check('the worker takes the picture over, its canvas on the page\'s, showing the whole picture',
-    tookOver(takeOver), JSON.stringify(takeOver));
+  await checkTextTitle(page, '');
   const shown = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
@@ -179,13 +185,7 @@ try {
   const fromDisk = await waitFor('the page from disk', () => disk.evaluate(() =>
     document.getElementById('status').textContent === 'Running'), 10000).catch(() => false);
   check('the page also runs when opened from disk', fromDisk);
-  const diskText = await waitFor('the text title from disk', async () => {
-    const shares = await colourShares(disk, 0, 0, 719, 399);
-    return Object.keys(shares).length >= 2 ? shares : null;
-  }, 5000).catch(() => null);
-  check('from disk the text title is drawn', diskText !== null);
-  const diskTakeOver = await workerTakesOver(disk).catch((e) => ({ error: String(e) }));
-  check('from disk too (pictures handed over by message)', tookOver(diskTakeOver), JSON.stringify(diskTakeOver));
+  await checkTextTitle(disk, ' from disk (pictures handed over by message)');
 } catch (e) {
   check('the page plays', false, e.stack || String(e));
 } finally {
