@@ -407,6 +407,7 @@
       setTimeout(() => { drawer = startCanvasWorker(); }, 0);  // once the program waits
     }
     if (!ctx2d) ctx2d = canvas.getContext('2d', { alpha: false });
+    dropPoster();  // the program's own picture replaces it, in this same task
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -420,6 +421,13 @@
       ctx2d.putImageData(image, 0, 0, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
     }
     pictureShown(performance.now());
+  }
+  // Until the program draws, the poster lies on the canvas (tools/web-build.sh): the program's
+  // first picture, written at build time by the same program, so that the title is up while the
+  // program loads. A program that cannot start leaves the canvas black.
+  function dropPoster() {
+    const poster = document.getElementById('poster');
+    if (poster) poster.remove();
   }
   // When the first picture reached the canvas, for tools/perf/page.mjs.
   let firstShown = false;
@@ -685,6 +693,7 @@
     },
     onAbort: (what) => {
       running = false;
+      dropPoster();
       showPause();
       showAwaits('');
       tone(0);

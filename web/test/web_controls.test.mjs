@@ -332,6 +332,9 @@ async function missingWasm() {
       const end = await endNote(page);
       check(`without its wasm (${c.how}) the page says the program cannot be loaded`,
         end.shown && /^The game stopped: the program cannot be loaded: /.test(end.text) && c.says.test(end.text), end.text);
+      // The poster would look like a game about to start.
+      check(`without its wasm (${c.how}) the title's poster is taken away`,
+        await page.evaluate(() => document.getElementById('poster') === null));
       await page.close();
     }
   } finally {

@@ -6,19 +6,23 @@ import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
   SKY, SEA, GREEN, RED, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, pictureNow,
-  waitFor, playScreenShown, collectErrors, workerTakesOver, tookOver, canvasShowsPicture,
+  waitFor, playScreenShown, collectErrors, workerTakesOver, tookOver, canvasShowsPicture, posterProbes,
+  posterAgainstFirstPicture, posterIsFirstPicture, posterShownAsCanvas,
 } from './page_lib.mjs';
 
 const folder = resolve(process.argv[2] || 'build/web');
 
-// Served or from disk: the text title is drawn (by the page), then the worker takes the picture
-// over (see workerTakesOver).
+// Served or from disk: the text title is drawn (by the page) in place of the poster, which is
+// the same picture, then the worker takes the picture over (see workerTakesOver).
 async function checkTextTitle(page, how) {
   const text = await waitFor(`the text title to be drawn${how}`, async () => {
     const shares = await colourShares(page, 0, 0, 719, 399);
     return Object.keys(shares).length >= 2 ? shares : null;
   }, 5000).catch(() => null);
   check(`the text title is drawn${how}`, text !== null);
+  const poster = await posterAgainstFirstPicture(page);
+  check(`the poster is the program's first picture, pixel for pixel, and gives way to it${how}`,
+    posterIsFirstPicture(poster), JSON.stringify(poster));
   const takeOver = await workerTakesOver(page).catch((e) => ({ error: String(e) }));
   check(`the worker takes the picture over, its canvas on the page's, showing the whole picture${how}`,
     tookOver(takeOver), JSON.stringify(takeOver));
@@ -27,6 +31,7 @@ async function checkTextTitle(page, how) {
 const server = await serve(folder, 0);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
 const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
+await context.addInitScript(posterProbes);
 
 try {
   const page = context.pages()[0] || await context.newPage();
@@ -178,6 +183,26 @@ try {
     (await page.evaluate(() => document.activeElement.id)) === 'screen' && !(await page.isVisible('#hint')));
 
   check('no errors in the page', errors.length === 0, errors.join(' | '));
+
+  // While the program's script is on its way the poster is shown, exactly as the canvas shows
+  // the same picture; then the program starts as usual. Phone-sized too, where it is scaled down.
+  for (const viewport of [{ width: 1024, height: 800 }, { width: 390, height: 844 }]) {
+    const early = await context.newPage();
+    await early.setViewportSize(viewport);
+    let heldScript = null;
+    await early.route('**/koralimbus.js', (route) => { heldScript = route; });
+    await early.goto(url, { waitUntil: 'commit' });
+    await waitFor('the page to wait for the program', () => heldScript !== null && early.evaluate(() =>
+      document.getElementById('poster') !== null && document.getElementById('poster').complete));
+    const before = await posterShownAsCanvas(early).catch((e) => ({ error: String(e) }));
+    check(`before the program has loaded the poster is shown as the canvas would show it (${viewport.width} x ${viewport.height})`,
+      before.same && before.drawn, JSON.stringify(before));
+    await heldScript.continue();
+    await waitFor('the held program to start', () => early.evaluate(() => document.getElementById('status').textContent === 'Running'))
+      .then(() => check('the program held back starts after it', true))
+      .catch((e) => check('the program held back starts after it', false, String(e)));
+    await early.close();
+  }
 
   // The same page straight from disk: the wasm and the driver files are inside koralimbus.js.
   const disk = await context.newPage();
