@@ -1,6 +1,7 @@
 // page.mjs -- the page's figures in Debian's headless Chromium: frame period in play (median and
 // 99th percentile), the game's own time in each frame, the main thread's busy share, the first
-// title picture after navigation, and the bundle's size raw and gzipped. Min / median / max over
+// title picture after navigation (the poster's and the program's own), and the bundle's size raw
+// and gzipped. Min / median / max over
 // several runs, each in a fresh browser profile.
 //
 // Usage: [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N] [--seconds S] [--disk]
@@ -10,7 +11,8 @@
 //   --seconds  seconds of play measured in each run (default 6)
 //   --disk   open the page from disk (file://) instead of serving it with web/serve.mjs
 //   --floor  also the machine's floor for the first picture: navigation to the start of the one
-//            script of an empty page, served the same way, in the same browser set-up
+//            script of an empty page, and to the paint of its one small image, served the same
+//            way, in the same browser set-up
 // Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -40,10 +42,18 @@ const folder = resolve(args.find((a) => !a.startsWith('--')) || join(repo, 'buil
 
 // Installed before the page's own scripts: every wait the program hands the page (setTimeout,
 // and Atomics.waitAsync where the page has it), when it was asked and when the program went on,
-// and when the first picture reached the canvas. Nothing here knows the build, so that an older
-// one is measured the same way.
+// when the first picture reached the canvas, and when the poster (an image with the element
+// timing "koralimbus-poster", where the build has one) was decoded and painted. Nothing here
+// knows the build, so that an older one is measured the same way.
 function instrument() {
-  const log = window.__pagePerf = { asked: [], resumed: [], firstPicture: -1, pictures: 0 };
+  const log = window.__pagePerf = { asked: [], resumed: [], firstPicture: -1, pictures: 0, poster: null };
+  if (typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes.includes('element')) {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) {
+        if (e.identifier === 'koralimbus-poster') log.poster = { decoded: e.loadTime, painted: e.renderTime };
+      }
+    }).observe({ type: 'element', buffered: true });
+  }
   const frameWait = (ms) => typeof ms === 'number' && ms >= 5 && ms < 50;
   const setTimeoutOrig = window.setTimeout;
   window.setTimeout = function (fn, ms, ...rest) {
@@ -117,6 +127,10 @@ async function measureOnce(url) {
       return window.__pagePerf.firstPicture >= 0 ? window.__pagePerf.firstPicture : null;
     });
     await waitFor('the program to run', () => page.evaluate(() => document.getElementById('status').textContent === 'Running'));
+    // Painted, the poster is reported a little later; a build without one has none.
+    const hasPoster = await page.evaluate(() => !!document.querySelector('[elementtiming="koralimbus-poster"]') || !!window.__pagePerf.poster);
+    if (hasPoster) await waitFor('the poster', () => page.evaluate(() => window.__pagePerf.poster !== null), 2000).catch(() => {});
+    const poster = await page.evaluate(() => window.__pagePerf.poster);
     await page.click('#screen');
     await page.keyboard.press('Enter');
     // The picture's size: the page's own word for it where it has one, else the canvas's.
@@ -175,6 +189,7 @@ async function measureOnce(url) {
     }
     return {
       firstPicture,
+      poster,
       period: stats(periods),
       work: stats(work).median,
       drawing,
@@ -190,7 +205,8 @@ async function measureOnce(url) {
   }
 }
 
-// An empty page whose one script marks when it runs: what any page's first picture waits for.
+// An empty page whose one script marks when it runs, with one small image: what any page's first
+// picture waits for, drawn by a script or shown by the browser.
 async function measureFloor(url) {
   const profile = mkdtempSync(join(tmpdir(), 'koralimbus-perf-'));
   const context = await launch(profile);
@@ -198,7 +214,8 @@ async function measureFloor(url) {
     const page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     await waitFor('the script of the empty page', () => page.evaluate(() => performance.getEntriesByName('floor').length > 0));
-    return await page.evaluate(() => performance.getEntriesByName('floor')[0].startTime);
+    await waitFor('the image of the empty page', () => page.evaluate(() => window.floorPainted > 0), 2000).catch(() => {});
+    return await page.evaluate(() => ({ script: performance.getEntriesByName('floor')[0].startTime, painted: window.floorPainted || null }));
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
@@ -238,7 +255,7 @@ try {
     results.push(r);
     console.log(`run ${i + 1}: period median ${fmt(r.period.median)} ms, p99 ${fmt(r.period.p99)} ms (${r.period.n} frames), ` +
       `game's time ${fmt(r.drawing)} ms, work before each wait ${fmt(r.work)} ms, busy ${fmt(r.busy, 1)} %, ` +
-      `CPU ${fmt(r.cpu, 1)} %, first picture ${fmt(r.firstPicture, 1)} ms${r.isolated ? ', cross-origin isolated' : ''}`);
+      `CPU ${fmt(r.cpu, 1)} %, poster ${r.poster ? fmt(r.poster.decoded, 1) + '/' + fmt(r.poster.painted, 1) : '-'} ms, first picture ${fmt(r.firstPicture, 1)} ms${r.isolated ? ', cross-origin isolated' : ''}`);
   }
 } finally {
   if (server) server.close();
@@ -246,8 +263,13 @@ try {
 const floors = [];
 if (floor) {
   const empty = mkdtempSync(join(tmpdir(), 'koralimbus-floor-'));
-  writeFileSync(join(empty, 'index.html'), '<!doctype html>\n<meta charset="utf-8">\n<title>floor</title>\n<script src="floor.js"></script>\n');
-  writeFileSync(join(empty, 'floor.js'), "performance.mark('floor');\n");
+  const dot = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
+  writeFileSync(join(empty, 'index.html'), '<!doctype html>\n<meta charset="utf-8">\n<title>floor</title>\n' +
+    `<img src="data:image/png;base64,${dot}" elementtiming="floor" alt="" style="width: 64px; height: 64px">\n` +
+    '<script src="floor.js"></script>\n');
+  writeFileSync(join(empty, 'floor.js'), "performance.mark('floor');\n" +
+    "new PerformanceObserver((l) => { for (const e of l.getEntries()) window.floorPainted = e.renderTime; })" +
+    ".observe({ type: 'element', buffered: true });\n");
   const emptyServer = disk ? null : await startServer(empty);
   const emptyUrl = disk ? pathToFileURL(join(empty, 'index.html')).href : `http://127.0.0.1:${emptyServer.port}/index.html`;
   try {
@@ -265,8 +287,13 @@ row('goal: 10 ms + that, +1 % (ms)', results.map((r) => (r.drawing === null ? nu
 row('work from a wait to the next, median (ms)', results.map((r) => r.work));
 row('main thread busy in play (%)', results.map((r) => r.busy), 1);
 row('main thread CPU in play (%)', results.map((r) => r.cpu), 1);
-row('navigation to the first picture (ms)', results.map((r) => r.firstPicture), 1);
-if (floor) row('floor: an empty page, navigation to its script (ms)', floors, 1);
+row('navigation to the poster, decoded (ms)', results.map((r) => (r.poster ? r.poster.decoded : null)), 1);
+row('navigation to the poster, painted (ms)', results.map((r) => (r.poster ? r.poster.painted : null)), 1);
+row("navigation to the program's first picture (ms)", results.map((r) => r.firstPicture), 1);
+if (floor) {
+  row('floor: an empty page, navigation to its script (ms)', floors.map((f) => f.script), 1);
+  row('floor: the same, to the paint of its image (ms)', floors.map((f) => f.painted), 1);
+}
 
 // What the page loads, and the whole folder.
 const names = [...new Set(results[0].loaded.map((u) => decodeURIComponent(new URL(u).pathname.split('/').pop())))].filter(Boolean);
