@@ -425,9 +425,11 @@
   // Until the program draws, the poster lies on the canvas (tools/web-build.sh): the program's
   // first picture, written at build time by the same program, so that the title is up while the
   // program loads. A program that cannot start leaves the canvas black.
+  let poster = document.getElementById('poster');
   function dropPoster() {
-    const poster = document.getElementById('poster');
-    if (poster) poster.remove();
+    if (!poster) return;  // every picture the page draws itself passes here
+    poster.remove();
+    poster = null;
   }
   // When the first picture reached the canvas, for tools/perf/page.mjs.
   let firstShown = false;
