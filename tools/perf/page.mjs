@@ -1,8 +1,7 @@
 // page.mjs -- the page's figures in Debian's headless Chromium: frame period in play (median and
 // 99th percentile), the game's own time in each frame, the main thread's busy share, the first
 // title picture after navigation (the poster's and the program's own), and the bundle's size raw
-// and gzipped. Min / median / max over
-// several runs, each in a fresh browser profile.
+// and gzipped. Min / median / max over several runs, each in a fresh browser profile.
 //
 // Usage: [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N] [--seconds S] [--disk]
 //          [--floor]
