@@ -8,7 +8,6 @@ tools/install-deps.sh --tests
 if [ "${KORALIMBUS_SKIP_WEB:-}" != 1 ]; then
   web_need=()
   command -v em++ >/dev/null || web_need+=(emscripten)
-  command -v pnmtopng >/dev/null || web_need+=(netpbm)
   command -v chromium >/dev/null || web_need+=(chromium)
   command -v npm >/dev/null || web_need+=(npm)
   [ ${#web_need[@]} -eq 0 ] || tools/install-deps.sh "${web_need[@]}"

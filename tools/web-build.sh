@@ -2,7 +2,7 @@
 # Builds the browser page into one folder (default build/web): index.html (with page.css and the
 # poster, the program's first picture, inside), page.js, koralimbus.js and koralimbus.wasm (the
 # program, the driver and font files inside), and koralimbus-wasm.js, the same wasm as a script,
-# for the page opened from disk. Offline, with Debian's emscripten and netpbm's pnmtopng.
+# for the page opened from disk. Offline, with Debian's emscripten.
 # Usage: tools/web-build.sh [output-folder]   (JOBS=n: parallel jobs, 8)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,8 +11,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tree=$out-cmake
 
-if ! command -v emcmake >/dev/null || ! command -v em++ >/dev/null || ! command -v pnmtopng >/dev/null; then
-  "$src/tools/install-deps.sh" emscripten netpbm
+if ! command -v emcmake >/dev/null || ! command -v em++ >/dev/null; then
+  "$src/tools/install-deps.sh" emscripten
 fi
 # Debian's emscripten finds its JavaScript helpers (acorn) only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
@@ -41,30 +41,28 @@ grep -v -e 'Asyncify onlylist contained a non-matching pattern' -e '^\[[0-9]*/[0
 
 cp "$tree/koralimbus.js" "$tree/koralimbus.wasm" "$src/web/page.js" "$out/"
 # The poster: the program's first picture, written by the same program run under node up to its
-# first wait. The page shows it on the canvas until the program draws (page.js), so that the
-# title is up before the program has loaded; inside index.html it needs no request of its own.
-rm -f "$tree/poster.ppm" "$tree/poster.png"
-node "$tree/tools/poster/koralimbus_poster.js" "$tree/poster.ppm"
-pnmtopng -compression 9 "$tree/poster.ppm" > "$tree/poster.png.tmp" 2>"$tree/pnmtopng.log" ||
-  { cat "$tree/pnmtopng.log" >&2; exit 1; }
-mv "$tree/poster.png.tmp" "$tree/poster.png"
-base64 -w0 "$tree/poster.png" > "$tree/poster.base64"
+# first wait, as runs of colours. index.html draws it on the canvas as it is read, so that the
+# title is in the page's first paint, before the program has loaded; inside index.html it needs
+# no request of its own.
+rm -f "$tree/poster.runs" "$tree/poster.base64"
+node "$tree/tools/poster/koralimbus_poster.js" "$tree/poster.runs"
+base64 -w0 "$tree/poster.runs" > "$tree/poster.base64"
 # The style sheet goes inside index.html: the browser then lays the page out while the scripts
 # are still on their way, not after them, on the way to the first picture.
 link='<link rel="stylesheet" href="page.css">'
-poster='src="poster.png"'
+poster="'poster.runs'"
 for needed in "$link" "$poster"; do
   if ! grep -qF "$needed" "$src/web/index.html"; then
     echo "web build: web/index.html has no $needed (the style sheet's place, the poster's)" >&2
     exit 1
   fi
 done
-awk -v link="$link" -v css="$src/web/page.css" -v poster="$poster" -v png="$tree/poster.base64" '
-  BEGIN { getline data < png }
+awk -v link="$link" -v css="$src/web/page.css" -v poster="$poster" -v runs="$tree/poster.base64" -v q="'" '
+  BEGIN { getline data < runs }
   index($0, link) { print "  <style>"; while ((getline line < css) > 0) print line; print "  </style>"; next }
   index($0, poster) {
     at = index($0, poster)
-    print substr($0, 1, at - 1) "src=\"data:image/png;base64," data "\"" substr($0, at + length(poster))
+    print substr($0, 1, at - 1) q data q substr($0, at + length(poster))
     next
   }
   { print }' "$src/web/index.html" > "$out/index.html.tmp"

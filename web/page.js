@@ -407,7 +407,6 @@
       setTimeout(() => { drawer = startCanvasWorker(); }, 0);  // once the program waits
     }
     if (!ctx2d) ctx2d = canvas.getContext('2d', { alpha: false });
-    dropPoster();  // the program's own picture replaces it, in this same task
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -422,14 +421,15 @@
     }
     pictureShown(performance.now());
   }
-  // Until the program draws, the poster lies on the canvas (tools/web-build.sh): the program's
-  // first picture, written at build time by the same program, so that the title is up while the
-  // program loads. A program that cannot start leaves the canvas black.
-  let poster = document.getElementById('poster');
+  // Until the program draws, the poster is on the canvas (index.html): the program's first
+  // picture, written at build time by the same program, so that the title is up while the
+  // program loads; the program's own first picture is the same pixels. A program that cannot
+  // start leaves the canvas black, so that it does not look like a game about to begin.
   function dropPoster() {
-    if (!poster) return;  // every picture the page draws itself passes here
-    poster.remove();
-    poster = null;
+    if (firstShown) return;
+    if (!ctx2d) ctx2d = canvas.getContext('2d', { alpha: false });
+    ctx2d.fillStyle = '#000';
+    ctx2d.fillRect(0, 0, canvas.width, canvas.height);
   }
   // When the first picture reached the canvas, for tools/perf/page.mjs.
   let firstShown = false;

@@ -13,7 +13,6 @@ fi
 
 missing=()
 command -v em++ >/dev/null || missing+=(emscripten)
-command -v pnmtopng >/dev/null || missing+=(netpbm)  # the poster's PNG
 command -v node >/dev/null || missing+=(nodejs)
 command -v chromium >/dev/null || missing+=(chromium)
 command -v npm >/dev/null || missing+=(npm)
@@ -25,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     sleep 15
   done
 fi
-need em++ pnmtopng chromium node npm
+need em++ chromium node npm
 
 # The pinned playwright-core (web/README.md says why): installed anew when another is there.
 pinned=$(node -p "require('$src/web/package.json').devDependencies['playwright-core']")

@@ -41,9 +41,10 @@ const folder = resolve(args.find((a) => !a.startsWith('--')) || join(repo, 'buil
 
 // Installed before the page's own scripts: every wait the program hands the page (setTimeout,
 // and Atomics.waitAsync where the page has it), when it was asked and when the program went on,
-// when the first picture reached the canvas, and when the poster (an image with the element
-// timing "koralimbus-poster", where the build has one) was decoded and painted. Nothing here
-// knows the build, so that an older one is measured the same way.
+// when the first picture reached the canvas, and, for builds whose poster is an image with the
+// element timing "koralimbus-poster", when it was decoded and painted (later builds draw it on
+// the canvas and mark it; see below). Nothing here knows the build, so that an older one is
+// measured the same way.
 function instrument() {
   const log = window.__pagePerf = { asked: [], resumed: [], firstPicture: -1, pictures: 0, poster: null };
   if (typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes.includes('element')) {
@@ -126,10 +127,18 @@ async function measureOnce(url) {
       return window.__pagePerf.firstPicture >= 0 ? window.__pagePerf.firstPicture : null;
     });
     await waitFor('the program to run', () => page.evaluate(() => document.getElementById('status').textContent === 'Running'));
-    // Painted, the poster is reported a little later; a build without one has none.
+    // Painted, a poster image is reported a little later; a build without one has none.
     const hasPoster = await page.evaluate(() => !!document.querySelector('[elementtiming="koralimbus-poster"]') || !!window.__pagePerf.poster);
     if (hasPoster) await waitFor('the poster', () => page.evaluate(() => window.__pagePerf.poster !== null), 2000).catch(() => {});
-    const poster = await page.evaluate(() => window.__pagePerf.poster);
+    // A poster drawn on the canvas as the page is read is in place at its mark, and painted in
+    // the browser's first paint after that (none known if the page had painted before it).
+    const poster = await page.evaluate(() => {
+      if (window.__pagePerf.poster) return window.__pagePerf.poster;
+      const mark = performance.getEntriesByName('koralimbus-poster')[0];
+      if (!mark) return null;
+      const paints = performance.getEntriesByType('paint').map((e) => e.startTime).filter((t) => t >= mark.startTime);
+      return { decoded: mark.startTime, painted: paints.length ? Math.min(...paints) : null };
+    });
     await page.click('#screen');
     await page.keyboard.press('Enter');
     // The picture's size: the page's own word for it where it has one, else the canvas's.
@@ -286,7 +295,7 @@ row('goal: 10 ms + that, +1 % (ms)', results.map((r) => (r.drawing === null ? nu
 row('work from a wait to the next, median (ms)', results.map((r) => r.work));
 row('main thread busy in play (%)', results.map((r) => r.busy), 1);
 row('main thread CPU in play (%)', results.map((r) => r.cpu), 1);
-row('navigation to the poster, decoded (ms)', results.map((r) => (r.poster ? r.poster.decoded : null)), 1);
+row('navigation to the poster, in place (ms)', results.map((r) => (r.poster ? r.poster.decoded : null)), 1);
 row('navigation to the poster, painted (ms)', results.map((r) => (r.poster ? r.poster.painted : null)), 1);
 row("navigation to the program's first picture (ms)", results.map((r) => r.firstPicture), 1);
 if (floor) {

@@ -102,24 +102,20 @@ export async function workerTakesOver(page) {
 }
 export const tookOver = (t) => t.shown && t.box && t.clicks && t.picture;
 
-// Installed before the page's scripts (context.addInitScript): a copy of the first picture the
-// page puts on its canvas (the program's first) and the poster's address as the page first had
-// it (the page drops the poster), and a reader of an image's pixels, as { width, height, data
-// (RGBA bytes) }.
+// Installed before the page's scripts (context.addInitScript): copies of the poster the page
+// draws on its canvas as it is read (index.html) and of the first picture the program puts
+// there, and a reader of an image's pixels, as { width, height, data (RGBA bytes) }.
 export function posterProbes() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-    if (!window.__firstPicture && this.canvas.id === 'screen') {
-      window.__firstPicture = { width: image.width, height: image.height, data: image.data.slice() };
+    const copy = () => ({ width: image.width, height: image.height, data: image.data.slice() });
+    if (document.currentScript && document.currentScript.id === 'poster') {
+      window.__poster = copy();
+    } else if (!window.__firstPicture && this.canvas.id === 'screen') {
+      window.__firstPicture = copy();
     }
     return put.call(this, image, ...rest);
   };
-  new MutationObserver((changes, observer) => {
-    const poster = document.getElementById('poster');
-    if (!poster) return;
-    window.__posterAddress = poster.src;
-    observer.disconnect();
-  }).observe(document, { childList: true, subtree: true });
   window.__pixelsOf = async (url) => {
     const image = new Image();
     image.src = url;
@@ -134,47 +130,38 @@ export function posterProbes() {
 }
 
 // Once the program has drawn: whether the poster is the program's first picture pixel for pixel,
-// and whether the page has let it go (posterProbes installed).
-export const posterAgainstFirstPicture = (page) => page.evaluate(async () => {
-  const poster = window.__posterAddress ? await window.__pixelsOf(window.__posterAddress).catch(() => null) : null;
-  const first = window.__firstPicture;
+// so that the one replaces the other unseen (posterProbes installed).
+export const posterAgainstFirstPicture = (page) => page.evaluate(() => {
+  const poster = window.__poster, first = window.__firstPicture;
   const same = !!poster && !!first && poster.width === first.width && poster.height === first.height &&
     poster.data.every((v, i) => v === first.data[i]);
-  return {
-    poster: poster ? `${poster.width}x${poster.height}` : null,
-    first: first ? `${first.width}x${first.height}` : null,
-    same,
-    dropped: document.getElementById('poster') === null,
-  };
+  return { poster: poster ? `${poster.width}x${poster.height}` : null, first: first ? `${first.width}x${first.height}` : null, same };
 });
-export const posterIsFirstPicture = (p) => p.same && p.dropped;
+export const posterIsFirstPicture = (p) => p.same;
 
-// Before the program has drawn (its script held back): whether what the browser shows of the
-// canvas's box with the poster on it is exactly what it shows once the canvas itself has the
-// poster's pixels and the poster is gone, so that the program's first picture replaces it
-// unseen. The focus hint is hidden for both (posterProbes installed).
-export async function posterShownAsCanvas(page) {
+// Before the program has drawn (its script held back): whether the canvas holds the poster and
+// the browser shows it, the canvas's box on the screen not black (the focus hint hidden;
+// posterProbes installed).
+export async function posterOnCanvas(page) {
   const box = await page.evaluate(() => {
     document.getElementById('hint').style.visibility = 'hidden';
     const r = document.getElementById('screen').getBoundingClientRect();
     return { x: r.x, y: r.y, width: r.width, height: r.height };
   });
-  const withPoster = await page.screenshot({ clip: box });
-  const drawn = await page.evaluate(async () => {
-    const poster = await window.__pixelsOf(window.__posterAddress);
-    const canvas = document.getElementById('screen');
-    canvas.getContext('2d', { alpha: false }).putImageData(new ImageData(poster.data, poster.width, poster.height), 0, 0);
-    document.getElementById('poster').remove();
-    return poster.data.some((v, i) => i % 4 !== 3 && v !== 0);  // not all black
-  });
-  const onCanvas = await page.screenshot({ clip: box });
+  const shot = await page.screenshot({ clip: box });
   await page.evaluate(() => { document.getElementById('hint').style.visibility = ''; });
-  return page.evaluate(async ([a, b, drawn]) => {
-    const x = await window.__pixelsOf('data:image/png;base64,' + a), y = await window.__pixelsOf('data:image/png;base64,' + b);
-    let differ = 0;
-    for (let i = 0; i < x.data.length; i++) differ += x.data[i] !== y.data[i];
-    return { size: `${x.width}x${x.height}`, same: x.width === y.width && x.height === y.height && differ === 0, differ, drawn };
-  }, [withPoster.toString('base64'), onCanvas.toString('base64'), drawn]);
+  return page.evaluate(async (shot) => {
+    const poster = window.__poster, canvas = document.getElementById('screen');
+    const held = canvas.getContext('2d', { alpha: false }).getImageData(0, 0, canvas.width, canvas.height).data;
+    const lit = (data) => data.some((v, i) => i % 4 !== 3 && v !== 0);
+    const onScreen = await window.__pixelsOf('data:image/png;base64,' + shot);
+    return {
+      poster: poster ? `${poster.width}x${poster.height}` : null,
+      held: !!poster && poster.width === canvas.width && poster.height === canvas.height &&
+        poster.data.every((v, i) => v === held[i]) && lit(held),
+      shown: lit(onScreen.data),
+    };
+  }, shot.toString('base64'));
 }
 
 export async function waitFor(what, probe, timeoutMs = 15000) {

@@ -11,7 +11,7 @@ import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
   SKY, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, waitFor, playScreenShown,
-  collectErrors,
+  collectErrors, posterProbes,
 } from './page_lib.mjs';
 
 const folder = resolve(process.argv[2] || 'build/web');
@@ -317,6 +317,7 @@ async function desk() {
 async function missingWasm() {
   const bare = mkdtempSync(join(tmpdir(), 'koralimbus-page-'));
   const { context, close } = await openBrowser({ viewport: { width: 1024, height: 800 } });
+  await context.addInitScript(posterProbes);
   const bareServer = await serve(bare, 0);
   try {
     cpSync(folder, bare, { recursive: true });
@@ -333,8 +334,12 @@ async function missingWasm() {
       check(`without its wasm (${c.how}) the page says the program cannot be loaded`,
         end.shown && /^The game stopped: the program cannot be loaded: /.test(end.text) && c.says.test(end.text), end.text);
       // The poster would look like a game about to start.
-      check(`without its wasm (${c.how}) the title's poster is taken away`,
-        await page.evaluate(() => document.getElementById('poster') === null));
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const data = c.getContext('2d', { alpha: false }).getImageData(0, 0, c.width, c.height).data;
+        return { poster: !!window.__poster, black: data.every((v, i) => i % 4 === 3 || v === 0) };
+      });
+      check(`without its wasm (${c.how}) the title's poster is taken away`, canvas.poster && canvas.black, JSON.stringify(canvas));
       await page.close();
     }
   } finally {

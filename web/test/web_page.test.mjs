@@ -7,7 +7,7 @@ import { serve } from '../serve.mjs';
 import {
   SKY, SEA, GREEN, RED, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, pictureNow,
   waitFor, playScreenShown, collectErrors, workerTakesOver, tookOver, canvasShowsPicture, posterProbes,
-  posterAgainstFirstPicture, posterIsFirstPicture, posterShownAsCanvas,
+  posterAgainstFirstPicture, posterIsFirstPicture, posterOnCanvas,
 } from './page_lib.mjs';
 
 const folder = resolve(process.argv[2] || 'build/web');
@@ -21,7 +21,7 @@ async function checkTextTitle(page, how) {
   }, 5000).catch(() => null);
   check(`the text title is drawn${how}`, text !== null);
   const poster = await posterAgainstFirstPicture(page);
-  check(`the poster is the program's first picture, pixel for pixel, and gives way to it${how}`,
+  check(`the poster is the program's first picture, pixel for pixel${how}`,
     posterIsFirstPicture(poster), JSON.stringify(poster));
   const takeOver = await workerTakesOver(page).catch((e) => ({ error: String(e) }));
   check(`the worker takes the picture over, its canvas on the page's, showing the whole picture${how}`,
@@ -184,19 +184,18 @@ try {
 
   check('no errors in the page', errors.length === 0, errors.join(' | '));
 
-  // While the program's script is on its way the poster is shown, exactly as the canvas shows
-  // the same picture; then the program starts as usual. Phone-sized too, where it is scaled down.
+  // While the program's script is on its way the poster is on the canvas and shown; then the
+  // program starts as usual. Phone-sized too, where it is scaled down.
   for (const viewport of [{ width: 1024, height: 800 }, { width: 390, height: 844 }]) {
     const early = await context.newPage();
     await early.setViewportSize(viewport);
     let heldScript = null;
     await early.route('**/koralimbus.js', (route) => { heldScript = route; });
     await early.goto(url, { waitUntil: 'commit' });
-    await waitFor('the page to wait for the program', () => heldScript !== null && early.evaluate(() =>
-      document.getElementById('poster') !== null && document.getElementById('poster').complete));
-    const before = await posterShownAsCanvas(early).catch((e) => ({ error: String(e) }));
-    check(`before the program has loaded the poster is shown as the canvas would show it (${viewport.width} x ${viewport.height})`,
-      before.same && before.drawn, JSON.stringify(before));
+    await waitFor('the page to wait for the program', () => heldScript !== null && early.evaluate(() => !!window.__poster));
+    const before = await posterOnCanvas(early).catch((e) => ({ error: String(e) }));
+    check(`before the program has loaded the poster is on the canvas and shown (${viewport.width} x ${viewport.height})`,
+      before.held && before.shown, JSON.stringify(before));
     await heldScript.continue();
     await waitFor('the held program to start', () => early.evaluate(() => document.getElementById('status').textContent === 'Running'))
       .then(() => check('the program held back starts after it', true))
