@@ -4,7 +4,7 @@
 // and gzipped. Min / median / max over several runs, each in a fresh browser profile.
 //
 // Usage: [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N] [--seconds S] [--disk]
-//          [--floor]
+//          [--floor] [--window WxH]
 //   FOLDER   a built page (default build/web); any older build works too, for a before figure
 //   --runs   runs, each a new browser (default 5)
 //   --seconds  seconds of play measured in each run (default 6)
@@ -12,6 +12,8 @@
 //   --floor  also the machine's floor for the first picture: navigation to the start of the one
 //            script of an empty page, and to the paint of its one small image, served the same
 //            way, in the same browser set-up
+//   --window the browser window's size in CSS pixels (default 1024x800); the page shows the
+//            picture as large as fits, and each run says at what size
 // Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -37,6 +39,14 @@ const runs = option('--runs', 5);
 const seconds = option('--seconds', 6);
 const disk = args.includes('--disk');
 const floor = args.includes('--floor');
+const windowSize = (() => {
+  const i = args.indexOf('--window');
+  if (i < 0) return { width: 1024, height: 800 };
+  const m = /^(\d{3,4})x(\d{3,4})$/.exec(args[i + 1] || '');
+  if (!m) throw new Error('--window needs a size such as 1024x800');
+  args.splice(i, 2);
+  return { width: Number(m[1]), height: Number(m[2]) };
+})();
 const folder = resolve(args.find((a) => !a.startsWith('--')) || join(repo, 'build', 'web'));
 
 // Installed before the page's own scripts: every wait the program hands the page (setTimeout,
@@ -103,7 +113,7 @@ const launch = (profile) => chromium.launchPersistentContext(profile, {
   headless: true,
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
-  viewport: { width: 1024, height: 800 },
+  viewport: windowSize,
 });
 
 const metrics = async (cdp) => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
@@ -204,6 +214,11 @@ async function measureOnce(url) {
       busy: (after.TaskDuration - before.TaskDuration) / dt * 100,
       cpu: (after.ThreadTime - before.ThreadTime) / dt * 100,
       isolated: await page.evaluate(() => self.crossOriginIsolated === true),
+      // The size the picture is shown at in play, in CSS pixels.
+      shownAt: await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return `${Math.round(r.width)}x${Math.round(r.height)}`;
+      }),
       loaded,
       pictures: log.pictures,
     };
@@ -254,7 +269,7 @@ async function startServer(folder) {
 const server = disk ? null : await startServer(folder);
 const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.port}/index.html`;
 const affinity = (readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/) || [])[1];
-console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}`);
+console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}, window ${windowSize.width}x${windowSize.height}`);
 console.log(`machine: ${cpus().length} processors, allowed ${affinity}, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 const results = [];
 try {
@@ -263,7 +278,7 @@ try {
     results.push(r);
     console.log(`run ${i + 1}: period median ${fmt(r.period.median)} ms, p99 ${fmt(r.period.p99)} ms (${r.period.n} frames), ` +
       `game's time ${fmt(r.drawing)} ms, work before each wait ${fmt(r.work)} ms, busy ${fmt(r.busy, 1)} %, ` +
-      `CPU ${fmt(r.cpu, 1)} %, poster ${r.poster ? fmt(r.poster.decoded, 1) + '/' + fmt(r.poster.painted, 1) : '-'} ms, first picture ${fmt(r.firstPicture, 1)} ms${r.isolated ? ', cross-origin isolated' : ''}`);
+      `CPU ${fmt(r.cpu, 1)} %, poster ${r.poster ? fmt(r.poster.decoded, 1) + '/' + fmt(r.poster.painted, 1) : '-'} ms, first picture ${fmt(r.firstPicture, 1)} ms, shown at ${r.shownAt}${r.isolated ? ', cross-origin isolated' : ''}`);
   }
 } finally {
   if (server) server.close();
