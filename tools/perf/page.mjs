@@ -87,7 +87,9 @@ function instrument() {
   }
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function () {
-    if (log.firstPicture < 0) log.firstPicture = performance.now();
+    // The poster drawn as the page is read is not the program's picture.
+    const poster = document.currentScript && document.currentScript.id === 'poster';
+    if (log.firstPicture < 0 && !poster) log.firstPicture = performance.now();
     log.pictures++;
     return put.apply(this, arguments);
   };
