@@ -3,8 +3,8 @@
 // title picture after navigation (the poster's and the program's own), and the bundle's size raw
 // and gzipped. Min / median / max over several runs, each in a fresh browser profile.
 //
-// Usage: [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N] [--seconds S] [--disk]
-//          [--floor] [--window WxH]
+// Usage: [chrt -r 1] [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N]
+//          [--seconds S] [--disk] [--floor] [--window WxH]
 //   FOLDER   a built page (default build/web); any older build works too, for a before figure
 //   --runs   runs, each a new browser (default 5)
 //   --seconds  seconds of play measured in each run (default 6)
@@ -14,6 +14,9 @@
 //            way, in the same browser set-up
 //   --window the browser window's size in CSS pixels (default 1024x800); the page shows the
 //            picture as large as fits, and each run says at what size
+//   chrt -r 1  (as root) the browser with every thread at real-time priority, woken at once:
+//            the page's figures without this machine's holding back of woken threads; the
+//            header says which scheduling the run had
 // Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -272,7 +275,15 @@ const server = disk ? null : await startServer(folder);
 const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.port}/index.html`;
 const affinity = (readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/) || [])[1];
 console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}, window ${windowSize.width}x${windowSize.height}`);
-console.log(`machine: ${cpus().length} processors, allowed ${affinity}, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+// The browser inherits this process's scheduling: say whether it runs under `chrt`, since that
+// moves the 99th percentile on a machine that holds woken threads back (docs/PERFORMANCE.md).
+const scheduling = (() => {
+  const fields = readFileSync('/proc/self/stat', 'utf8').replace(/^.*\) /s, '').split(' ');
+  const [priority, policy] = [Number(fields[37]), Number(fields[38])];
+  const names = { 0: 'normal', 1: 'real-time FIFO', 2: 'real-time round robin', 3: 'batch', 5: 'idle' };
+  return `${names[policy] || `policy ${policy}`}${policy === 1 || policy === 2 ? ` ${priority}` : ''}`;
+})();
+console.log(`machine: ${cpus().length} processors, allowed ${affinity}, scheduling ${scheduling}, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 const results = [];
 try {
   for (let i = 0; i < runs; i++) {
