@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 #include "support/fixture.h"
 

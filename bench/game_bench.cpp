@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
 #include "program/trace.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/fixture.h"
 
 namespace {

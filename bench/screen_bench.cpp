@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
+#include "boundary/screen.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/fixture.h"
 
 namespace {

@@ -50,7 +50,7 @@ endforeach()
 # The copyright file: our own part, then the licences of the fonts made from others' work, word
 # for word from the files that travel with them (blank lines become " ." as the format asks).
 set(KOR_LICENCE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE
-                      ${CMAKE_CURRENT_SOURCE_DIR}/platform/TEXTFONT-LICENSE)
+                      ${CMAKE_CURRENT_SOURCE_DIR}/boundary/TEXTFONT-LICENSE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOR_DIST}/copyright.in ${KOR_LICENCE_FILES})
 function(kor_licence_text file out)
   file(READ ${file} text)
@@ -61,7 +61,7 @@ function(kor_licence_text file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE KOR_FONTS_LICENCE)
-kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/platform/TEXTFONT-LICENSE KOR_TEXTFONT_LICENCE)
+kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/boundary/TEXTFONT-LICENSE KOR_TEXTFONT_LICENCE)
 configure_file(${KOR_DIST}/copyright.in ${KOR_DIST_OUT}/copyright @ONLY)
 
 add_custom_target(kor_dist ALL DEPENDS ${KOR_ICON_FILES} ${KOR_DIST_OUT}/koralimbus.6.gz ${KOR_DIST_OUT}/changelog.gz)

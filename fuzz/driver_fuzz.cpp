@@ -1,6 +1,6 @@
 // driver_fuzz.cpp -- a driver file of any content: opened with detection and with each mode.
+#include "boundary/exit.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/exit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::ResetServices();

@@ -1,9 +1,9 @@
 // font_fuzz.cpp -- a stroked font file of any content: parsed, then drawn in every size.
 #include <span>
 
+#include "boundary/exit.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/exit.h"
-#include "platform/fonts.h"
+#include "services/fonts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)fonts::ParseStrokeFont(std::span<const uint8_t>(data, size));

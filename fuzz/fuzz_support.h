@@ -7,10 +7,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "boundary/host.h"
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/host.h"
+#include "services/crt.h"
+#include "services/graph.h"
 
 namespace fuzzsupport {
 

@@ -2,9 +2,9 @@
 #include <sstream>
 #include <string>
 
+#include "boundary/exit.h"
+#include "boundary/keyboard.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/exit.h"
-#include "platform/keyboard.h"
 #include "program/recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // eels.cpp -- the two electric eels: lines in the frame counter's colour that wrap and sink the sub.
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 // frame.cpp -- one frame's picture in painting order: scene, status panel, actors, the wave's push.
 #include "game/actors.h"
 #include "game/game.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 // level.cpp -- one level's frame loop: draw, rules, show, wait, keyboard, Esc and the end tests.
 #include "game/game.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "services/crt.h"
+#include "services/graph.h"
 
 namespace game {
 

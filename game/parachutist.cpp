@@ -1,7 +1,7 @@
 // parachutist.cpp -- the two parachutists: drawn as text rows, falling, sinking, lost and rescued.
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/crt.h"
+#include "services/crt.h"
 #include "shapes/shapes.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 #include "game/actors.h"
 #include "game/state.h"
 #include "game/submarine_shape.h"
-#include "platform/crt.h"
+#include "services/crt.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // program.cpp -- start-up and the level sequence: titles, graphics for play, twelve levels, exit.
 #include "game/game.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "titles/titles.h"
 
 namespace game {

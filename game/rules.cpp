@@ -1,7 +1,7 @@
 // rules.cpp -- the per-frame rules: pursuit, enemy torpedoes, bounds, sinking, random seed, air.
 #include "game/actors.h"
 #include "game/game.h"
-#include "platform/crt.h"
+#include "services/crt.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // sinking.cpp -- the hit submarine as an upright figure dropping to the sea bed, then the respawn.
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 
 namespace game {

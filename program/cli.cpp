@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit.h"
+#include "boundary/exit.h"
 
 namespace cli {
 
 namespace {
 
-constexpr const char* kVersion = "koralimbus 1.0.0";
+constexpr const char* kVersion = "koralimbus " KOR_VERSION;  // the project's version, from CMake
 // The largest window: 16 times the picture, as --scale 16 gives.
 constexpr int kMaxWindowWidth = 640 * 16;
 constexpr int kMaxWindowHeight = 480 * 16;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/system.h"
 #include "program/settings.h"
+#include "system/system.h"
 
 namespace program {
 

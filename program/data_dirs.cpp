@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/system.h"
+#include "system/system.h"
 
 namespace program {
 

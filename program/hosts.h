@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
+#include "boundary/host.h"
 #include "program/options.h"
 
 namespace program {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/sdl/sdl_host.h"
+#include "boundary/keyboard.h"
+#include "hosts/sdl/sdl_host.h"
 #include "program/hosts.h"
 #include "program/outputs.h"
 #include "program/window_settings.h"

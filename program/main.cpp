@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "boundary/exit.h"
+#include "boundary/host.h"
 #include "game/game.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
+#include "hosts/headless/headless_host.h"
 #include "program/cli.h"
 #include "program/data_dirs.h"
 #include "program/hosts.h"
 #include "program/os.h"
 #include "program/run.h"
+#include "services/graph.h"
 
 namespace {
 

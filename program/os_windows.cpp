@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "platform/system.h"
 #include "program/os.h"
+#include "system/system.h"
 
 namespace program {
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/crt.h"
-#include "platform/exit.h"
-#include "platform/png_file.h"
-#include "platform/screen.h"
-#include "platform/system.h"
+#include "boundary/exit.h"
+#include "boundary/screen.h"
+#include "program/png_file.h"
+#include "services/crt.h"
+#include "system/system.h"
 
 namespace program {
 

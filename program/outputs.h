@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system.h"
+#include "system/system.h"
 
 namespace program {
 
-// What a file is, whatever name or link leads to it (platform/system.h).
+// What a file is, whatever name or link leads to it (system/system.h).
 using FileId = sys::FileId;
 
 // The files a run reads, by what they are.

@@ -1,7 +1,7 @@
 // recorder.cpp -- the keys and clock readings of a run, written as a recording that replays it.
 #include "program/recorder.h"
 
-#include "platform/exit.h"
+#include "boundary/exit.h"
 #include "program/recording.h"
 
 namespace program {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/time_of_day.h"
+#include "boundary/time_of_day.h"
 #include "program/outputs.h"
 
 namespace program {

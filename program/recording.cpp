@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/exit.h"
-#include "platform/keyboard.h"
-#include "platform/system.h"
+#include "boundary/exit.h"
+#include "boundary/keyboard.h"
+#include "system/system.h"
 
 namespace rec {
 

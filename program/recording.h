@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/time_of_day.h"
+#include "boundary/time_of_day.h"
 
 namespace rec {
 

@@ -11,18 +11,18 @@
 #include <tuple>
 #include <vector>
 
+#include "boundary/exit.h"
+#include "boundary/host.h"
+#include "boundary/keyboard.h"
 #include "game/game.h"
-#include "platform/crt.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/system.h"
+#include "hosts/headless/headless_host.h"
 #include "program/outputs.h"
 #include "program/recorder.h"
 #include "program/recording.h"
 #include "program/trace.h"
+#include "services/crt.h"
+#include "services/graph.h"
+#include "system/system.h"
 
 namespace program {
 

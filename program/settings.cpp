@@ -16,7 +16,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/system.h"
+#include "system/system.h"
 
 namespace program {
 

@@ -4,12 +4,12 @@
 #include <exception>
 #include <string>
 
+#include "boundary/exit.h"
+#include "boundary/screen.h"
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/exit.h"
-#include "platform/screen.h"
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
 #include "program/run.h"
+#include "services/crt.h"
 
 // The page's end note: the exit code, what stopped the program if it failed, and how far the
 // player got (level 0: the run ended before the first level).

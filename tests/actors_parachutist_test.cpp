@@ -6,7 +6,7 @@
 
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/crt.h"
+#include "services/crt.h"
 #include "shapes/shapes.h"
 #include "support/page.h"
 #include "support/play_screen.h"

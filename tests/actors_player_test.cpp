@@ -3,7 +3,7 @@
 
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/crt.h"
+#include "services/crt.h"
 #include "support/page.h"
 #include "support/play_screen.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/exit.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
+#include "boundary/exit.h"
+#include "boundary/host.h"
+#include "boundary/keyboard.h"
+#include "hosts/headless/headless_host.h"
+#include "services/crt.h"
 #include "support/fixture.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/exit.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
-#include "platform/screen.h"
+#include "boundary/exit.h"
+#include "boundary/host.h"
+#include "boundary/keyboard.h"
+#include "boundary/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "services/crt.h"
 #include "support/fixture.h"
 
 namespace {

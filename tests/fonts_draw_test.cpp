@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "services/fonts.h"
 #include "support/fixture.h"
 #include "support/page.h"
 

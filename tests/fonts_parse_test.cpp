@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "services/fonts.h"
 #include "support/fixture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "boundary/screen.h"
 #include "game/game.h"
-#include "platform/frame_cache.h"
-#include "platform/headless/headless_host.h"
-#include "platform/screen.h"
-#include "platform/stamps.h"
+#include "hosts/headless/headless_host.h"
 #include "program/run.h"
+#include "services/frame_cache.h"
+#include "services/stamps.h"
 #include "support/fixture.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#include "platform/crt.h"
-#include "platform/frame_cache.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
+#include "boundary/screen.h"
+#include "services/crt.h"
+#include "services/frame_cache.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 #include "support/fixture.h"
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <string>
 
+#include "boundary/exit.h"
+#include "boundary/keyboard.h"
 #include "game/game.h"
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/play_screen.h"
 
 namespace {

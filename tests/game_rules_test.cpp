@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "platform/crt.h"
+#include "services/crt.h"
 #include "support/play_screen.h"
 
 namespace {

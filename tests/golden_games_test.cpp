@@ -11,8 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "hosts/headless/headless_host.h"
 #include "program/run.h"
-#include "platform/headless/headless_host.h"
 #include "support/fixture.h"
 
 namespace {

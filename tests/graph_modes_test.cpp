@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/crt.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
+#include "boundary/exit.h"
+#include "services/crt.h"
+#include "services/graph.h"
+#include "services/graph_internal.h"
 #include "support/fixture.h"
 
 namespace {

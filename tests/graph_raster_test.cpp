@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/raster.h"
+#include "services/raster.h"
 #include "support/page.h"
 
 namespace {

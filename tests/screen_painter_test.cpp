@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
+#include "boundary/screen.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/fixture.h"
 
 namespace {

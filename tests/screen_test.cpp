@@ -7,13 +7,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
-#include "platform/png_file.h"
-#include "platform/screen.h"
-#include "platform/textfont.h"
+#include "boundary/keyboard.h"
+#include "boundary/screen.h"
+#include "boundary/textfont.h"
+#include "hosts/headless/headless_host.h"
+#include "program/png_file.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/fixture.h"
 
 namespace {

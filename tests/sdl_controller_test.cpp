@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "boundary/exit.h"
+#include "boundary/host.h"
 #include "game/game.h"
-#include "platform/exit.h"
-#include "platform/host.h"
-#include "platform/sdl/sdl_controller.h"
-#include "platform/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_controller.h"
+#include "hosts/sdl/sdl_host.h"
 #include "program/run.h"
 #include "support/fixture.h"
 #include "support/xserver.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/sdl/sdl_speaker.h"
-#include "platform/sdl/square_wave.h"
+#include "hosts/sdl/sdl_speaker.h"
+#include "hosts/sdl/square_wave.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/host.h"
-#include "platform/sdl/sdl_host.h"
+#include "boundary/exit.h"
+#include "boundary/host.h"
+#include "boundary/keyboard.h"
+#include "boundary/screen.h"
+#include "hosts/sdl/sdl_host.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/fixture.h"
 #include "support/xserver.h"
 

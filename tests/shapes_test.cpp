@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 #include "support/fixture.h"
 #include "support/page.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/play_screen.h"
 #include "support/soak.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster.h"
-#include "platform/stamps.h"
+#include "services/raster.h"
+#include "services/stamps.h"
 #include "support/page.h"
 
 namespace {

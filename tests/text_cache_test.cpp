@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fonts.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
+#include "services/fonts.h"
+#include "services/graph.h"
+#include "services/graph_internal.h"
 #include "support/fixture.h"
 #include "support/page.h"
 #include "support/play_screen.h"

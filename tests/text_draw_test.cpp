@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
+#include "boundary/exit.h"
+#include "services/graph.h"
+#include "services/graph_internal.h"
 #include "support/fixture.h"
 #include "support/page.h"
 #include "support/play_screen.h"

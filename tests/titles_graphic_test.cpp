@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "boundary/exit.h"
+#include "boundary/keyboard.h"
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 #include "support/fixture.h"
 #include "support/page.h"

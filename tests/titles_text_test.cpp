@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/exit.h"
-#include "platform/headless/headless_host.h"
+#include "boundary/exit.h"
+#include "boundary/keyboard.h"
+#include "hosts/headless/headless_host.h"
+#include "services/crt.h"
 #include "support/fixture.h"
 #include "titles/titles.h"
 

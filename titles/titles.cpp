@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 
 namespace titles {

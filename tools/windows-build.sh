@@ -199,7 +199,7 @@ done
 sed 's/$/\r/' /usr/share/doc/libsimpleini-dev/copyright > "$stage/licences/SimpleIni.txt"
 sed 's/$/\r/' /usr/share/doc/mingw-w64-x86-64-dev/copyright > "$stage/licences/mingw-w64-runtime.txt"
 sed 's/$/\r/' /usr/share/doc/gcc-mingw-w64-base/copyright > "$stage/licences/gcc-runtime.txt"
-sed 's/$/\r/' "$src/platform/TEXTFONT-LICENSE" > "$stage/licences/text-font.txt"
+sed 's/$/\r/' "$src/boundary/TEXTFONT-LICENSE" > "$stage/licences/text-font.txt"
 find "$stage" -exec touch -h -d "@$epoch" {} +
 # The files in the order a player reads them; no owners or extra times stored.
 (cd "$stage" && { printf '%s\n' koralimbus.exe README.txt; find drivers licences | LC_ALL=C sort; } |

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "boundary/host.h"
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
+#include "hosts/headless/headless_host.h"
+#include "services/crt.h"
+#include "services/graph.h"
 
 namespace kortest {
 

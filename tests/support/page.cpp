@@ -1,7 +1,7 @@
 // page.cpp -- pages as the tests see them: pictures, the pixels of the page being drawn.
 #include "support/page.h"
 
-#include "platform/graph.h"
+#include "services/graph.h"
 
 namespace kortest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster.h"
+#include "services/raster.h"
 
 namespace kortest {
 

@@ -7,14 +7,14 @@
 #include <random>
 #include <sstream>
 
+#include "boundary/exit.h"
+#include "boundary/host.h"
+#include "boundary/keyboard.h"
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/crt.h"
-#include "platform/keyboard.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
+#include "hosts/headless/headless_host.h"
+#include "services/crt.h"
+#include "services/graph.h"
 #include "support/fixture.h"
 
 namespace soak {

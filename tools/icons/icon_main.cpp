@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "boundary/host.h"
+#include "boundary/screen.h"
 #include "game/actors.h"
 #include "game/state.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
-#include "platform/png_file.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "program/png_file.h"
+#include "services/graph.h"
 #include "shapes/shapes.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit.h"
-#include "platform/headless/headless_host.h"
-#include "platform/screen.h"
+#include "boundary/exit.h"
+#include "boundary/screen.h"
+#include "hosts/headless/headless_host.h"
 #include "program/run.h"
 
 namespace {

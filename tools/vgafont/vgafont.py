@@ -4,7 +4,7 @@
 Each CP437 byte is mapped to its Unicode character, and the glyph of that character is taken from
 the first font given that has it (8 x 16 PCF, PSF1 or PSF2 fonts with Unicode tables, optionally
 gzipped). Writes the C++
-table platform/textfont_data.cpp. Usage:
+table boundary/textfont_data.cpp. Usage:
 
   vgafont.py OUTPUT.cpp FONT.psf.gz [MORE.psf.gz ...]
 """
@@ -163,9 +163,9 @@ def main(argv):
     names = " ".join(p.rsplit("/", 1)[-1] for p in fonts)
     with open(out, "w") as f:
         f.write("// textfont_data.cpp -- the 8 x 16 code page 437 glyphs, made by tools/vgafont from Terminus Font\n")
-        f.write("// (SIL Open Font License 1.1, see platform/TEXTFONT-LICENSE). Do not edit by hand.\n")
+        f.write("// (SIL Open Font License 1.1, see boundary/TEXTFONT-LICENSE). Do not edit by hand.\n")
         f.write(f"// Sources: {names}\n")
-        f.write('#include "platform/textfont_data.h"\n\nnamespace textfont {\n\n')
+        f.write('#include "boundary/textfont_data.h"\n\nnamespace textfont {\n\n')
         f.write("const uint8_t kGlyphs[256][16] = {\n")
         for byte, glyph in enumerate(rows):
             cells = ", ".join(f"0x{b:02X}" for b in glyph)

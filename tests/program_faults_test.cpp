@@ -1,0 +1,320 @@
+// program_faults_test.cpp -- whole runs in-process where something goes wrong around the game: a
+// Ctrl-Break to record, outputs that would land on inputs, writes failing after the game ended,
+// recordings that cannot be read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boundary/exit.h"
+#include "boundary/keyboard.h"
+#include "game/game.h"
+#include "hosts/headless/headless_host.h"
+#include "program/recording.h"
+#include "program/run.h"
+#include "services/graph.h"
+#include "support/fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A host that types like a player at a window: keys (negative: an extended key's scan code;
+// kBreak: Ctrl-Break) arrive as the virtual clock passes given milliseconds, and each wait for a
+// key is answered by the next group. `afterPlay` runs once, at the first wait after play.
+class LiveHost : public HeadlessHost {
+ public:
+  static constexpr int kBreak = 1000;
+  std::vector<std::pair<uint64_t, std::vector<int>>> typed;
+  std::deque<std::vector<int>> answers;
+  std::function<void()> afterPlay;
+
+  void Poll() override {
+    while (next_ < typed.size() && Micros() >= typed[next_].first * 1000) Push(typed[next_++].second);
+  }
+  void WaitForKey() override {
+    if (afterPlay && game::FramesPlayed() > 0) std::exchange(afterPlay, nullptr)();
+    if (answers.empty()) {
+      HeadlessHost::WaitForKey();  // the replay's keys, if any
+      return;
+    }
+    Push(answers.front());
+    answers.pop_front();
+  }
+
+ private:
+  static void Push(const std::vector<int>& keys) {
+    for (int k : keys) {
+      if (k == kBreak) {
+        keyboard::Break();
+      } else if (k < 0) {
+        keyboard::PushExtended(static_cast<uint8_t>(-k));
+      } else {
+        keyboard::PushChar(static_cast<uint8_t>(k));
+      }
+    }
+  }
+  size_t next_ = 0;
+};
+
+class RunFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Of this process alone: the same test run elsewhere on the machine at the same time (another
+    // build, another checkout) must not write into its files.
+    dir_ = fs::path(testing::TempDir()) / (std::string("faults-") + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // A copy of the driver and fonts: some cases aim outputs at them.
+    fs::create_directories(Path("root"));
+    fs::copy(kortest::SourceDir() + "/drivers", Path("root/drivers"), fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    kortest::ResetWorld();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  // A run as `koralimbus` would make it from the folder "root", on `host` (a headless one when
+  // null), its messages in `err`.
+  int RunOn(program::Options o, LiveHost* host = nullptr, std::string* err = nullptr) {
+    kortest::ResetWorld();
+    gfx::SetFileRoot(Path("root").string());
+    if (host != nullptr) SetHost(host);
+    o.headless = host == nullptr;
+    testing::internal::CaptureStderr();
+    const int code = program::Run(o, host != nullptr ? host : &kortest::Headless());
+    const std::string e = testing::internal::GetCapturedStderr();
+    if (err != nullptr) *err = e;
+    return code;
+  }
+  program::Options Replay(const std::string& recording) {
+    WriteFile(Path("in.txt"), recording);
+    program::Options o;
+    o.replayPath = Path("in.txt").string();
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+// A recording of a run that Ctrl-Break ended replays to the same frame, the same state in every
+// frame and the same exit code, wherever the break struck and whatever key it waited for.
+TEST_F(RunFaults, ARecordingEndedByCtrlBreakReplaysToTheSameEnd) {
+  struct Case {
+    const char* name;
+    const char* replay;
+  };
+  const Case cases[] = {
+      {"the key in the break's frame", "0 enter space\n20 ctrl-break a\n"},
+      {"the key some frames later", "0 enter space\n20 ctrl-break\n25 a\n"},
+      {"an arrow key after the break", "0 enter space\n20 ctrl-break\n22 left\n"},
+      {"the key waiting through a sinking", "0 enter space\n1 down\n230 ctrl-break\n240 x\n"},
+      {"the arrow that left the title, read by frame 1", "0 enter up\n1 ctrl-break\n"},
+      {"no key until the loss screen", "0 enter space\n50 ctrl-break\n"},
+      {"on the loss screen", "0 enter space\n999999 ctrl-break\n"},
+      {"on the text title", "0 ctrl-break\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program::Options first = Replay(c.replay);
+    first.recordPath = Path("rec.txt").string();
+    first.tracePath = Path("first.jsonl").string();
+    ASSERT_EQ(RunOn(first), exitcode::kBreak);
+    const uint64_t played = game::FramesPlayed();
+
+    program::Options again;
+    again.replayPath = first.recordPath;
+    again.tracePath = Path("again.jsonl").string();
+    EXPECT_EQ(RunOn(again), exitcode::kBreak) << Contents(first.recordPath);
+    EXPECT_EQ(game::FramesPlayed(), played) << Contents(first.recordPath);
+    EXPECT_EQ(Contents(Path("again.jsonl")), Contents(Path("first.jsonl")));
+  }
+}
+
+// The same from a game typed live: the break comes between frames, the key that meets it later.
+TEST_F(RunFaults, ALiveGameEndedByCtrlBreakReplaysToTheSameEnd) {
+  LiveHost live;
+  live.answers = {{13}, {-72}};
+  live.typed = {{400, {-77}}, {900, {LiveHost::kBreak}}, {1500, {'k'}}};
+  program::Options o;
+  o.recordPath = Path("live.txt").string();
+  o.tracePath = Path("live.jsonl").string();
+  ASSERT_EQ(RunOn(o, &live), exitcode::kBreak);
+  const uint64_t played = game::FramesPlayed();
+  ASSERT_GT(played, 100u);
+
+  program::Options again;
+  again.replayPath = o.recordPath;
+  again.tracePath = Path("again.jsonl").string();
+  EXPECT_EQ(RunOn(again), exitcode::kBreak) << Contents(o.recordPath);
+  EXPECT_EQ(game::FramesPlayed(), played) << Contents(o.recordPath);
+  EXPECT_EQ(Contents(Path("again.jsonl")), Contents(Path("live.jsonl")));
+}
+
+// An output is refused (exit 2, one line, before anything runs) when it is a file the run reads
+// or the other output, whatever name or link leads there; the file is left as it was and no file
+// is left behind.
+TEST_F(RunFaults, OutputsNeverLandOnInputsOrOnEachOther) {
+  const fs::path driver = Path("root/drivers/EGAVGA.BGI");
+  const fs::path font = Path("root/drivers/LITT.CHR");
+  fs::create_symlink(Path("in.txt"), Path("link-to-replay"));
+  fs::create_symlink(font, Path("link-to-font"));
+  fs::copy_file(driver, Path("root/EGAVGA.BGI"));
+  struct Case {
+    const char* name;
+    std::string trace;
+    std::string record;
+    fs::path kept;  // must be as it was afterwards
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the recording by another name", "", (Path(".") / "in.txt").string(), Path("in.txt"), "is the recording to replay"},
+      {"the recording through a link", Path("link-to-replay").string(), "", Path("in.txt"), "is the recording to replay"},
+      {"the driver", driver.string(), "", driver, "is a file the game reads"},
+      {"the driver by its bare name", Path("root/EGAVGA.BGI").string(), "", Path("root/EGAVGA.BGI"), "is a file the game reads"},
+      {"a font through a link", "", Path("link-to-font").string(), font, "is a file the game reads"},
+      {"the trace and the recording one file", Path("out.txt").string(), (Path(".") / "out.txt").string(),
+       Path("out.txt"), "cannot both go to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Path("out.txt"), "keep me\n");
+    program::Options o = Replay("0 enter space\n5 esc\n");
+    o.tracePath = c.trace;
+    o.recordPath = c.record;
+    const std::string before = Contents(c.kept);
+    std::string err;
+    EXPECT_EQ(RunOn(o, nullptr, &err), exitcode::kUsage);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(game::FramesPlayed(), 0u);
+    EXPECT_EQ(Contents(c.kept), before);
+  }
+  // Two names of one file not there yet: refused, and not made.
+  program::Options o = Replay("0 enter space\n5 esc\n");
+  o.tracePath = Path("new.txt").string();
+  o.recordPath = (Path(".") / "new.txt").string();
+  EXPECT_EQ(RunOn(o), exitcode::kUsage);
+  EXPECT_FALSE(fs::exists(Path("new.txt")));
+}
+
+// What is written after the game has ended counts: when it fails, the run ends with exit 6, the
+// reason said once, whatever the game's own exit code was.
+TEST_F(RunFaults, AWriteThatFailsAfterTheGameEndedIsAFailedOutput) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the program has it: a closed pipe is a failed write
+  // The number of frames a game lost unsteered takes, for the picture one past them.
+  ASSERT_EQ(RunOn(Replay("0 enter space\n999999 enter\n")), exitcode::kQuit);
+  const uint64_t played = game::FramesPlayed();
+
+  struct Case {
+    const char* name;
+    std::function<void(program::Options&, LiveHost&)> arrange;
+    const char* message;
+  };
+  int pipeEnds[2] = {-1, -1};
+  const Case cases[] = {
+      {"the recording's last line, into a pipe its reader closed on the loss screen",
+       [&](program::Options& o, LiveHost& host) {
+         ASSERT_EQ(pipe(pipeEnds), 0);
+         o.recordPath = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+         host.afterPlay = [&] { close(pipeEnds[0]); };
+       },
+       "cannot write the recording"},
+      {"the picture of the screen at the end, into a folder gone meanwhile",
+       [&](program::Options& o, LiveHost& host) {
+         o.shots = {played + 1};
+         o.shotDir = Path("pics").string();
+         host.afterPlay = [this] {
+           fs::remove_all(Path("pics"));
+           WriteFile(Path("pics"), "not a folder");
+         };
+       },
+       "cannot save the picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program::Options o = Replay("0 enter space\n999999 enter\n");
+    LiveHost host;
+    c.arrange(o, host);
+    std::string err;
+    EXPECT_EQ(RunOn(o, &host, &err), exitcode::kOutputFailed);
+    EXPECT_EQ(game::FramesPlayed(), played);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+  }
+}
+
+// Reading the recording: a read error is no end of the recording (exit 2 with the reason, not
+// exit 4); a byte-order mark before the first line is no malformed line.
+TEST_F(RunFaults, RecordingsThatCannotBeReadAndOnesThatCan) {
+  struct Case {
+    const char* name;
+    std::string replay;  // a path, or the text of in.txt
+    bool isText;
+    int code;
+    const char* message;
+    uint64_t frames;
+  };
+  const Case cases[] = {
+      {"a read error", "/proc/self/mem", false, exitcode::kUsage,
+       "koralimbus: cannot read the recording /proc/self/mem: Input/output error\n", 0},
+      {"a byte-order mark", "\xEF\xBB\xBF" "0 enter space\n3 esc\n", true, exitcode::kQuit, "", 3},
+      {"a byte-order mark and CR LF", "\xEF\xBB\xBF" "0 enter space\r\n7 esc\r\n", true, exitcode::kQuit, "", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program::Options o;
+    if (c.isText) {
+      o = Replay(c.replay);
+    } else {
+      o.replayPath = c.replay;
+    }
+    std::string err;
+    EXPECT_EQ(RunOn(o, nullptr, &err), c.code);
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(game::FramesPlayed(), c.frames);
+  }
+}
+
+// A bad token is quoted cut short: a line of garbage still makes a message of one short line.
+TEST(RecordingErrors, ALongBadTokenIsQuotedCutShort) {
+  struct Case {
+    std::string line;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"3 " + std::string(500, 'x'), "unknown key \"" + std::string(60, 'x') + "\u2026\""},
+      {std::string(200, 'y') + " up", "frame number, not \"" + std::string(60, 'y') + "\u2026\""},
+      {"3 " + std::string(60, 'z'), "unknown key \"" + std::string(60, 'z') + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 20));
+    std::string error;
+    EXPECT_FALSE(rec::ParseLine(c.line, error));
+    EXPECT_NE(error.find(c.quoted), std::string::npos) << error;
+    EXPECT_LT(error.size(), 120u);
+  }
+}
+
+}  // namespace
