@@ -9,7 +9,7 @@ namespace screen {
 class Screen;
 }
 
-// One implementation per backend folder (platform/headless, platform/sdl, platform/web), chosen
+// One implementation per host folder (hosts/headless, hosts/sdl, hosts/web), chosen
 // when the program starts. Only the services call it, the game never does. Keys go from a host
 // into the keyboard module (boundary/keyboard.h), never back through these calls.
 class Host {
@@ -40,8 +40,8 @@ class Host {
   }
 };
 
-// The host the services talk to. Until one is set (and after SetHost(nullptr)) they talk to an
-// inert one: nothing is shown, time does not pass, and a wait for a key ends the program with
-// exitcode::kReplayEnded.
+// The host the services talk to, installed by whoever runs them (an entry, a test, a tool) before
+// the first call. With none installed a service call is a fault of the caller's: the program
+// stops with one line.
 void SetHost(Host* host);
 Host& CurrentHost();

@@ -15,7 +15,7 @@ target_link_libraries(koralimbus PRIVATE kor_program kor_warnings)
 set(KOR_ASYNCIFY_ONLY
   "main"
   "dynCall_*"  # what a call inside a try block goes through (exceptions are JavaScript's)
-  "program::Run(program::Options const&, HeadlessHost*)"
+  "program::Run(program::Options const&)"
   "game::RunProgram()"
   "titles::ShowTextTitle*"
   "titles::ShowGraphicTitle*"

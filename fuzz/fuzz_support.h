@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "boundary/host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/state.h"
 #include "services/crt.h"
 #include "services/graph.h"
@@ -48,7 +49,9 @@ inline bool OpenGraphics() {
 }
 
 inline void ResetServices() {
-  SetHost(nullptr);
+  static HeadlessHost host;  // no keys: a wait for one ends the input at once
+  host = HeadlessHost{};
+  SetHost(&host);
   gfx::Reset();
   crt::Reset();
   game::ClearState();

@@ -37,6 +37,7 @@ int Main(int argc, const char* const* argv) {
   HeadlessHost headless;
   std::unique_ptr<Host> window;
   if (options.headless) {
+    if (options.echoConsole) headless.SetConsoleMirror(stdout);
     SetHost(&headless);
   } else {
     std::string error;
@@ -48,14 +49,15 @@ int Main(int argc, const char* const* argv) {
     SetHost(window.get());
   }
 
-  const int code = program::Run(options, options.headless ? &headless : nullptr);
+  const int code = program::Run(options);
   std::fflush(stdout);
   // Ended before any frame of play with nothing to draw with: after the game's own message, say
   // where the driver was looked for.
   if (!data.found && code == exitcode::kQuit && game::FramesPlayed() == 0 && !gfx::Active()) {
     std::fprintf(stderr, "%s\n", program::NoDriverMessage(data).c_str());
   }
-  SetHost(nullptr);  // the window goes before the services it talks to
+  headless.SetConsoleMirror(nullptr);
+  SetHost(&headless);  // the window goes before the services it talks to
   return code;
 }
 

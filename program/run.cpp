@@ -15,7 +15,6 @@
 #include "boundary/host.h"
 #include "boundary/keyboard.h"
 #include "game/game.h"
-#include "hosts/headless/headless_host.h"
 #include "program/outputs.h"
 #include "program/recorder.h"
 #include "program/recording.h"
@@ -126,7 +125,8 @@ void OnAfterKeyboard(void* context, uint64_t frame) {
   if (c.shots.count(frame) != 0) SavePicture(c, frame);
 }
 
-bool SupplyKeys(Context& c) {
+bool SupplyKeys(void* context) {
+  auto& c = *static_cast<Context*>(context);
   MaybeShotZero(c);
   // The title screens take only the keys of frame 0; the keys of later lines are for play.
   if (!c.replay || game::FramesPlayed() == 0) return false;
@@ -236,7 +236,7 @@ std::vector<uint8_t> UnreadKeys() {
 
 }  // namespace
 
-int Run(const Options& options, HeadlessHost* headless) {
+int Run(const Options& options) {
   Context c;
   c.options = &options;
   c.shots.insert(options.shots.begin(), options.shots.end());
@@ -246,13 +246,7 @@ int Run(const Options& options, HeadlessHost* headless) {
   crt::SetKeyObserver(ObserveKey, &c);
   if (c.replay || c.record.IsOpen()) crt::SetTimeSource(ReadTime, &c);
   game::SetFrameHooks({OnFrameStart, OnBeforeSilence, OnBeforeKeyboard, OnAfterKeyboard, &c});
-  if (headless != nullptr) {
-    headless->SetKeySupplier([&c] { return SupplyKeys(c); });
-    headless->SetReplayEndedMessage(
-        c.replay ? "koralimbus: the replay has no key left for the program, which waits for one"
-                 : "koralimbus: the program waits for a key; without a window give its keys with --replay FILE");
-    if (options.echoConsole) headless->SetConsoleMirror(stdout);
-  }
+  crt::SetKeySource(SupplyKeys, &c);
 
   int code = exitcode::kWon;
   try {
@@ -260,6 +254,11 @@ int Run(const Options& options, HeadlessHost* headless) {
     game::RunProgram();
   } catch (const ProgramExit& e) {
     code = e.code;
+    if (code == exitcode::kReplayEnded) {
+      std::fprintf(stderr, "%s\n",
+                   c.replay ? "koralimbus: the replay has no key left for the program, which waits for one"
+                            : "koralimbus: the program waits for a key; without a window give its keys with --replay FILE");
+    }
   }
   // What is written after the game has ended counts as much as what was written during it: an
   // output that fails there ends the run with its own code, whatever the game's was.
@@ -288,10 +287,7 @@ int Run(const Options& options, HeadlessHost* headless) {
   game::SetFrameHooks({});
   crt::SetKeyObserver(nullptr, nullptr);
   crt::SetTimeSource(nullptr, nullptr);
-  if (headless != nullptr) {
-    headless->SetKeySupplier({});
-    headless->SetConsoleMirror(nullptr);
-  }
+  crt::SetKeySource(nullptr, nullptr);
   return code;
 }
 

@@ -23,7 +23,7 @@ int main() {
   int code = exitcode::kQuit;
   std::string message;
   try {
-    code = program::Run(program::Options{}, nullptr);
+    code = program::Run(program::Options{});
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {

@@ -28,6 +28,8 @@ struct Console {
   void* timeContext = nullptr;
   crt::KeyObserver keyObserver = nullptr;
   void* keyContext = nullptr;
+  crt::KeySource keySource = nullptr;
+  void* keySourceContext = nullptr;
 };
 
 Console& Con() {
@@ -122,7 +124,8 @@ uint8_t NextKey() {
   while (!keyboard::HasKey()) {
     c.waiting = true;
     try {
-      Show().WaitForKey();
+      Host& host = Show();
+      if (c.keySource == nullptr || !c.keySource(c.keySourceContext)) host.WaitForKey();
     } catch (...) {
       c.waiting = false;
       throw;
@@ -276,6 +279,11 @@ void SetTimeSource(TimeSource source, void* context) {
 void SetKeyObserver(KeyObserver observer, void* context) {
   Con().keyObserver = observer;
   Con().keyContext = context;
+}
+
+void SetKeySource(KeySource source, void* context) {
+  Con().keySource = source;
+  Con().keySourceContext = context;
 }
 
 void Reset() {

@@ -72,6 +72,10 @@ using TimeSource = TimeOfDay (*)(void* context);
 void SetTimeSource(TimeSource source, void* context);  // nullptr: the host's clock
 using KeyObserver = void (*)(void* context, uint8_t ch);
 void SetKeyObserver(KeyObserver observer, void* context);  // sees every character ReadKey returns
+// Asked first when the program waits for a key and none is queued, before the host is: a replay's
+// keys come from it in a window as headless. True when it queued keys (keyboard::PushChar ...).
+using KeySource = bool (*)(void* context);
+void SetKeySource(KeySource source, void* context);  // nullptr: the host's keys alone
 
 // Back to the state at program start: cleared screen in light grey on black, empty keyboard
 // buffer, silent speaker, seed 0, no hooks. For tests and new runs.

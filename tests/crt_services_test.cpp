@@ -102,23 +102,43 @@ TEST_F(Services, ReplayWithoutKeysEnds) {
   for (const Case& c : cases) {
     Host().SetKeySupplier({});
     if (c.withSupplier) Host().SetKeySupplier([] { return false; });
-    Host().SetReplayEndedMessage("koralimbus: test: out of keys");
-    testing::internal::CaptureStderr();
     int code = -1;
     try {
       (void)ReadKey();
     } catch (const ProgramExit& e) {
       code = e.code;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "koralimbus: test: out of keys\n") << c.what;
     EXPECT_EQ(code, exitcode::kReplayEnded) << c.what;
   }
 }
 
-TEST_F(Services, DefaultReplayEndedMessage) {
-  testing::internal::CaptureStderr();
-  EXPECT_THROW((void)ReadKey(), ProgramExit);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "koralimbus: the replay has no key left\n");
+// A replay's keys come from the key source, asked before the host, whatever the host is.
+TEST_F(Services, KeySourceIsAskedBeforeTheHost) {
+  struct Source {
+    int asked = 0;
+    bool gives = true;
+  } source;
+  int hostAsked = 0;
+  Host().SetKeySupplier([&] {
+    ++hostAsked;
+    keyboard::PushChar('h');
+    return true;
+  });
+  crt::SetKeySource(
+      [](void* context) {
+        auto& s = *static_cast<Source*>(context);
+        ++s.asked;
+        if (s.gives) keyboard::PushChar('s');
+        return s.gives;
+      },
+      &source);
+  EXPECT_EQ(ReadKey(), 's');
+  EXPECT_EQ(hostAsked, 0);
+  source.gives = false;
+  EXPECT_EQ(ReadKey(), 'h');
+  EXPECT_EQ(source.asked, 2);
+  EXPECT_EQ(hostAsked, 1);
+  crt::SetKeySource(nullptr, nullptr);
 }
 
 TEST_F(Services, UpCase) {
@@ -251,12 +271,14 @@ TEST_F(Services, HeadlessClockWrapsAtMidnightAndStartsAtNoon) {
   EXPECT_EQ(t.hundredths, 1);
 }
 
-TEST_F(Services, WithoutAHostNothingIsShownAndNoKeyEverComes) {
-  SetHost(nullptr);
-  Delay(100);
-  EXPECT_FALSE(KeyPressed());
-  EXPECT_EQ(CurrentHost().Micros(), 0u);
-  EXPECT_THROW((void)ReadKey(), ProgramExit);
+TEST_F(Services, AServiceCalledWithNoHostStopsWithOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        SetHost(nullptr);
+        Delay(100);
+      },
+      "koralimbus: internal error: a service was called with no host installed");
 }
 
 TEST_F(Services, AnotherHostGetsTheCalls) {

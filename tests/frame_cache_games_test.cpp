@@ -69,8 +69,8 @@ std::vector<WatchingHost::Picture> Replay(const fs::path& recording, bool cached
   program::Options o;
   o.headless = true;
   o.replayPath = recording.string();
-  program::Run(o, &host);
-  SetHost(nullptr);
+  program::Run(o);
+  SetHost(&kortest::Headless());
   return host.pictures;
 }
 

@@ -59,7 +59,7 @@ void ExpectReviewedTrace(const std::string& name, const char* what) {
   o.headless = true;
   o.replayPath = (dir / (name + ".txt")).string();
   o.tracePath = trace.string();
-  const int code = program::Run(o, &kortest::Headless());
+  const int code = program::Run(o);
 
   EXPECT_EQ(code, wantExit) << name << ": " << what;
   const std::string want = kortest::ReadFile(dir / (name + ".jsonl"));

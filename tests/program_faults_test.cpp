@@ -19,6 +19,7 @@
 #include "hosts/headless/headless_host.h"
 #include "program/recording.h"
 #include "program/run.h"
+#include "services/crt.h"
 #include "services/graph.h"
 #include "support/fixture.h"
 
@@ -37,7 +38,8 @@ void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, st
 
 // A host that types like a player at a window: keys (negative: an extended key's scan code;
 // kBreak: Ctrl-Break) arrive as the virtual clock passes given milliseconds, and each wait for a
-// key is answered by the next group. `afterPlay` runs once, at the first wait after play.
+// key is answered by the next group. `afterPlay` runs once, as the first wait for a key after play
+// begins (before a replay's keys are asked for).
 class LiveHost : public HeadlessHost {
  public:
   static constexpr int kBreak = 1000;
@@ -48,8 +50,10 @@ class LiveHost : public HeadlessHost {
   void Poll() override {
     while (next_ < typed.size() && Micros() >= typed[next_].first * 1000) Push(typed[next_++].second);
   }
+  void Present(const screen::Screen&) override {
+    if (afterPlay && game::FramesPlayed() > 0 && crt::WaitingForInput()) std::exchange(afterPlay, nullptr)();
+  }
   void WaitForKey() override {
-    if (afterPlay && game::FramesPlayed() > 0) std::exchange(afterPlay, nullptr)();
     if (answers.empty()) {
       HeadlessHost::WaitForKey();  // the replay's keys, if any
       return;
@@ -101,7 +105,7 @@ class RunFaults : public ::testing::Test {
     if (host != nullptr) SetHost(host);
     o.headless = host == nullptr;
     testing::internal::CaptureStderr();
-    const int code = program::Run(o, host != nullptr ? host : &kortest::Headless());
+    const int code = program::Run(o);
     const std::string e = testing::internal::GetCapturedStderr();
     if (err != nullptr) *err = e;
     return code;

@@ -83,7 +83,7 @@ class ProgramRun : public ::testing::Test {
     kortest::ResetWorld();
     o.headless = true;
     testing::internal::CaptureStderr();
-    const int code = program::Run(o, &kortest::Headless());
+    const int code = program::Run(o);
     const std::string e = testing::internal::GetCapturedStderr();
     if (err != nullptr) *err = e;
     return code;
@@ -91,7 +91,7 @@ class ProgramRun : public ::testing::Test {
   int RunLive(TypingHost& host, program::Options o) {
     kortest::ResetWorld();
     SetHost(&host);
-    const int code = program::Run(o, nullptr);
+    const int code = program::Run(o);
     return code;
   }
   program::Options Replay(const std::string& recording, const std::string& name = "in.txt") {
@@ -145,6 +145,24 @@ TEST_F(ProgramRun, TraceHasOneLinePerFrameAsItEnds) {
   EXPECT_NE(lines[3].find(R"("key":75,)"), std::string::npos) << "upper-cased";
   EXPECT_NE(lines[29].find(R"("keys":[27],)"), std::string::npos);
   EXPECT_NE(lines[0].find(R"("levelText":"1")"), std::string::npos);
+}
+
+// A replay in a window takes its keys after play from the recording, as headless does: the loss
+// screen's Enter ends it on the same frame with the same code and trace. The window stands in as
+// a host that has no key of its own to give.
+TEST_F(ProgramRun, ReplayInAWindowEndsAsHeadless) {
+  const char* const recording = "0 enter space\n1055 enter\n";
+  program::Options headless = Replay(recording);
+  headless.tracePath = Path("headless.jsonl").string();
+  const int headlessCode = RunHeadless(headless);
+  ASSERT_EQ(headlessCode, exitcode::kQuit);
+
+  TypingHost window;  // no answers: a wait it is asked to end ends the run with kReplayEnded
+  program::Options windowed = Replay(recording);
+  windowed.tracePath = Path("window.jsonl").string();
+  EXPECT_EQ(RunLive(window, windowed), headlessCode);
+  EXPECT_EQ(Lines(Path("window.jsonl")), Lines(Path("headless.jsonl")));
+  EXPECT_GT(Lines(Path("window.jsonl")).size(), 1000u);
 }
 
 TEST_F(ProgramRun, RecordingOfAReplayReplaysIdentically) {

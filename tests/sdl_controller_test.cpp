@@ -115,7 +115,7 @@ class Controller : public ::testing::Test {
     kortest::ResetWorld();
   }
   void TearDown() override {
-    SetHost(nullptr);
+    SetHost(&kortest::Headless());
     kortest::ResetWorld();
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -134,7 +134,7 @@ TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
   keyboardRun.tracePath = (dir_ / "keyboard.jsonl").string();
   keyboardRun.frameLimit = kFrames;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(program::Run(keyboardRun, &kortest::Headless()), exitcode::kFrameLimit);
+  EXPECT_EQ(program::Run(keyboardRun), exitcode::kFrameLimit);
   testing::internal::GetCapturedStderr();
 
   // The controller's, in a window; the recording gets it through the titles and keeps the clock
@@ -170,13 +170,13 @@ TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
   windowRun.frameLimit = kFrames;
   windowRun.frameDelayMs = 2;
   testing::internal::CaptureStderr();
-  const int code = program::Run(windowRun, nullptr);
+  const int code = program::Run(windowRun);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, exitcode::kFrameLimit);
   SDL_JoystickClose(pad.joystick);
   pad.joystick = nullptr;
   SDL_JoystickDetachVirtual(index);
-  SetHost(nullptr);
+  SetHost(&kortest::Headless());
   host.reset();
 
   // Line by line, the first that differs named.

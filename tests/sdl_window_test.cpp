@@ -56,7 +56,7 @@ class Window : public ::testing::Test {
     kortest::ResetWorld();
   }
   void TearDown() override {
-    SetHost(nullptr);
+    SetHost(&kortest::Headless());
     host_.reset();
     kortest::ResetWorld();
   }
@@ -372,7 +372,7 @@ TEST_F(Window, TellsTheWindowsSizeAtTheEnd) {
   SDL_SetWindowSize(SDL_GetWindowFromID(1), 700, 500);
   host_->Sleep(50'000);
   EXPECT_TRUE(changes.empty());
-  SetHost(nullptr);
+  SetHost(&kortest::Headless());
   host_.reset();
   ASSERT_EQ(changes.size(), 1u);
   ASSERT_TRUE(changes[0].windowSize);
@@ -400,7 +400,7 @@ TEST_F(Window, PixelExactPicturesThroughEitherPresenter) {
     ExpectShows(pic, 0, 0, pic.width, pic.height, r.x, r.y, r.w, r.h);
     EXPECT_EQ(At(r.x - 1, r.y + r.h / 2), 0u);
     EXPECT_EQ(At(r.x + r.w / 2, r.y + r.h), 0u);
-    SetHost(nullptr);
+    SetHost(&kortest::Headless());
     host_.reset();
     kortest::ResetWorld();
   }
@@ -457,7 +457,7 @@ TEST_F(Window, ClosingTheWindowEndsTheProgramWithCode1) {
       code = e.code;
     }
     EXPECT_EQ(code, exitcode::kQuit) << c.where;
-    SetHost(nullptr);
+    SetHost(&kortest::Headless());
     host_.reset();
   }
 }

@@ -7,7 +7,6 @@ void HeadlessHost::Sleep(uint64_t micros) { clock_ += micros; }
 
 void HeadlessHost::WaitForKey() {
   if (supplier_ && supplier_()) return;
-  std::fprintf(stderr, "%s\n", endMessage_.c_str());
   throw ProgramExit{exitcode::kReplayEnded};
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-class HeadlessHost;
+#include "hosts/headless/headless_host.h"
 
 namespace kortest {
 

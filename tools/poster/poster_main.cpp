@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   }
   static PosterHost host(argv[1]);
   SetHost(&host);
-  program::Run(program::Options{}, nullptr);
+  program::Run(program::Options{});
   SetHost(nullptr);
   if (!host.Written()) {
     std::fprintf(stderr, "koralimbus_poster: %s\n",
