@@ -57,8 +57,6 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 Codes CodesOf(Key key) { return kKeys[static_cast<size_t>(key)].codes; }
 std::string_view NameOf(Key key) { return kKeys[static_cast<size_t>(key)].name; }
 
-uint32_t UnicodeOf(uint8_t byte) { return byte < 0x80 ? byte : kUpperHalf[byte - 0x80]; }
-
 uint8_t Cp437Of(uint32_t codepoint) {
   if (codepoint < 0x80) return static_cast<uint8_t>(codepoint);
   for (int i = 0; i < 128; ++i) {

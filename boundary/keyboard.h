@@ -39,8 +39,7 @@ Codes CodesOf(Key key);
 std::string_view NameOf(Key key);
 constexpr int kKeyCount = static_cast<int>(Key::kF10) + 1;
 
-// Code page 437: the character of each byte, and the byte of a character (0 when it has none).
-uint32_t UnicodeOf(uint8_t byte);
+// Code page 437: the byte of a character (0 when it has none).
 uint8_t Cp437Of(uint32_t codepoint);
 
 // The bytes that typing UTF-8 text gives: each character that has a byte in code page 437 and is

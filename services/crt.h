@@ -34,8 +34,8 @@ uint16_t Random(uint16_t n);        // 0 .. n - 1 (0 when n is 0)
 void Randomize();                   // seed from the time of day
 [[noreturn]] void Halt(int code);   // throws ProgramExit
 
-// What the screen module, the program around the game and the tests see of the console side.
-// Not used by the game; hosts see none of it.
+// What the program around the game and the tests see of the console side. Not used by the game;
+// hosts see none of it: they are handed the screen (ScreenNow) through the host interface.
 namespace crt {
 
 constexpr int kColumns = 80;
