@@ -133,14 +133,43 @@ TEST_F(Boat, HullMastAndSail) {
   }
 }
 
-TEST_F(Boat, DrawnPartlyOffThePage) {
-  boatX = 32766;
-  boatDir = 1;
-  UpdateBoat();  // the sum wraps; nothing must fault
-  boatX = -32767;
-  boatDir = 2;
-  UpdateBoat();
-  SUCCEED();
+// Far outside its path the bow's sum wraps as on the game's 16-bit machine, and so do the
+// figure's corners: the hull's then span the whole page. Nothing is drawn outside the hull's
+// rows, the mast and sail lie far off the page, and the submarine far away is not rammed.
+TEST_F(Boat, FarOffThePageItsSumsWrap) {
+  struct Case {
+    const char* what;
+    int16_t x;
+    uint8_t dir;
+    int16_t wantX;
+  };
+  const Case cases[] = {
+      {"sailing right past the largest position", 32766, 1, -32768},
+      {"sailing left at the least: left of the path it turns right", -32767, 2, -32765},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    boatX = c.x;
+    boatDir = c.dir;
+    UpdateBoat();
+    EXPECT_EQ(boatX, c.wantX);
+    EXPECT_EQ(boatDir, 1);
+    EXPECT_EQ(lives, 10);
+    EXPECT_EQ(playerMode, 1);
+    int wrong = 0;
+    for (int y = 0; y < 350; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t p = Pixel(x, y);
+        // Rows 92 to 94 lie between the hull's wrapped corners wherever they are on the page.
+        const bool hull = y >= 92 && y <= 94;
+        const bool mayBeHull = y >= 90 && y <= 100;
+        const bool right = hull ? p == 0 : mayBeHull ? (p == 0 || p == kSea) : p == kSea;
+        if (!right && ++wrong <= 5) ADD_FAILURE() << "colour " << int{p} << " at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // ---- Ramming ----

@@ -274,11 +274,36 @@ TEST_F(Parachutist, DrawnAtThePositionPassedIn) {
   EXPECT_EQ(CountColour(15, 480, 280, 540, 330), 0);
 }
 
-TEST_F(Parachutist, FiguresOffThePageDoNotCrash) {
-  for (int16_t y : {int16_t{-32768}, int16_t{-200}, int16_t{-5}, int16_t{345}, int16_t{32767}})
-    for (int16_t x : {int16_t{-32768}, int16_t{-10}, int16_t{635}, int16_t{32767}})
+// A figure partly or wholly off the page shows just its part on the page: the pixels of the same
+// figure drawn whole in the middle of the page, moved by the difference and cut at the edges.
+// Nothing of it comes round onto the page where a position's sum wraps.
+TEST_F(Parachutist, FiguresOffThePageShowOnlyTheirPartOnIt) {
+  int shown = 0;
+  for (int16_t y : {int16_t{-32768}, int16_t{-200}, int16_t{-5}, int16_t{345}, int16_t{32767}}) {
+    for (int16_t x : {int16_t{-32768}, int16_t{-10}, int16_t{635}, int16_t{32767}}) {
+      SCOPED_TRACE(testing::Message() << "figure at " << x << "," << y);
+      // The whole figure in the air or in the water, as at y.
+      const int x0 = 300, y0 = y < 100 ? 50 : 200;
+      SetUp();
+      UpdateParachutist(static_cast<int16_t>(x0), static_cast<int16_t>(y0));
+      const std::vector<uint8_t> whole = kortest::PageCopy();
+      SetUp();
       UpdateParachutist(x, y);
-  SUCCEED();
+      int wrong = 0;
+      for (int py = 0; py < 350; ++py) {
+        for (int px = 0; px < 640; ++px) {
+          const int wx = px - (x - x0), wy = py - (y - y0);
+          const bool onPage = wx >= 0 && wx < 640 && wy >= 0 && wy < 350;
+          const uint8_t want = onPage ? whole[static_cast<size_t>(wy * 640 + wx)] : 0;
+          const uint8_t got = kortest::Pixel(px, py);
+          shown += got != 0;
+          if (got != want && ++wrong <= 5) ADD_FAILURE() << "colour " << int{got} << " at " << px << "," << py;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+  EXPECT_GT(shown, 0) << "no figure came onto the page at its edges";
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include "services/crt.h"
 #include "services/graph.h"
 #include "support/play_screen.h"
+#include "support/text_screen.h"
 
 namespace {
 
 using namespace game;
+using kortest::TextRow;
 
 struct Stop {};  // thrown by a test's hook to leave the loop where it is
 
@@ -29,12 +31,6 @@ void InstallHooks() {
                  [](void*, uint64_t f) { if (hooks.beforeKeyboard) hooks.beforeKeyboard(f); },
                  [](void*, uint64_t f) { if (hooks.afterKeyboard) hooks.afterKeyboard(f); },
                  nullptr});
-}
-
-std::string TextRow(int row) {
-  std::string s;
-  for (int c = 0; c < crt::kColumns; ++c) s += static_cast<char>(crt::Cells()[(row - 1) * crt::kColumns + c].ch);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
 class Level : public kortest::PlayScreenTest {

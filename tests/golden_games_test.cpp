@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "hosts/headless/headless_host.h"
 #include "program/run.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -51,9 +51,8 @@ void ExpectReviewedTrace(const std::string& name, const char* what) {
   const int wantExit = ExpectedExit(recording);
   ASSERT_GE(wantExit, 0) << name << ".txt lacks its first line \"# expect exit N\"";
 
-  // A name of its own per process: several builds may run their tests at once.
-  const fs::path trace =
-      fs::path(testing::TempDir()) / ("golden-" + std::to_string(getpid()) + "-" + name + ".jsonl");
+  const kortest::TempDir out("golden");
+  const fs::path trace = out.Path(name + ".jsonl");
   kortest::ResetWorld();
   program::Options o;
   o.headless = true;
@@ -64,7 +63,6 @@ void ExpectReviewedTrace(const std::string& name, const char* what) {
   EXPECT_EQ(code, wantExit) << name << ": " << what;
   const std::string want = kortest::ReadFile(dir / (name + ".jsonl"));
   const std::string got = kortest::ReadFile(trace);
-  fs::remove(trace);
   EXPECT_TRUE(want == got) << name << " (" << what << "): the trace differs at "
                            << FirstDifference(want, got)
                            << "\nIf the change is meant: tools/golden.sh BUILD-DIR rewrites the traces.";

@@ -11,6 +11,7 @@
 #include "services/graph.h"
 #include "services/graph_internal.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,17 +36,9 @@ class GraphFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     kortest::ResetWorld();
-    root_ = fs::temp_directory_path() /
-            ("koralimbus-graph-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     gfx::SetFileRoot(root_.string());
   }
-  void TearDown() override {
-    gfx::Reset();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { gfx::Reset(); }
   void Write(const std::string& relative, const std::string& text) {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative, std::ios::binary) << text;
@@ -55,7 +48,8 @@ class GraphFiles : public ::testing::Test {
     return "KORALIMBUS GRAPHICS DRIVER\nversion 1\ndetect 9 " + std::to_string(mode) +
            "\nmode 9 1 640 350 2 A\nmode 9 2 640 480 1 B\n";
   }
-  fs::path root_;
+  const kortest::TempDir dir_{"graph"};
+  const fs::path root_ = dir_.Root();
 };
 
 TEST(GraphModes, DetectionOpensVgaHiAndWritesBothBack) {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <random>
 #include <vector>
 
 #include "program/data_dirs.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -65,18 +65,11 @@ TEST(DataDirs, PlacesInTheirOrderEachOnce) {
 // A tree of folders standing for the current directory, the executable's and the data dirs.
 class DataDirsTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A random part keeps builds that run the same test at once apart.
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = fs::temp_directory_path() /
-            ("koralimbus-data-dirs-" + std::to_string(std::random_device{}()) + "-" + name);
-    Fresh();
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { Fresh(); }
 
   // The folders again, empty but for the executable's place.
   void Fresh() {
-    fs::remove_all(root_);
+    for (const fs::directory_entry& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
     for (const char* dir : {"cwd", "opt/bin", "opt/share/koralimbus", "home/.local/share", "sys"})
       fs::create_directories(root_ / dir);
     where_.currentDir = root_ / "cwd";
@@ -95,7 +88,8 @@ class DataDirsTree : public ::testing::Test {
     return s.found ? s.found->lexically_relative(root_).string() : "none";
   }
 
-  fs::path root_;
+  const kortest::TempDir dir_{"data-dirs"};
+  const fs::path root_ = dir_.Root();
   DataLookup where_;
 };
 

@@ -22,6 +22,7 @@
 #include "services/crt.h"
 #include "services/graph.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -80,22 +81,12 @@ class LiveHost : public HeadlessHost {
 class RunFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Of this process alone: the same test run elsewhere on the machine at the same time (another
-    // build, another checkout) must not write into its files.
-    dir_ = fs::path(testing::TempDir()) / (std::string("faults-") + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     // A copy of the driver and fonts: some cases aim outputs at them.
     fs::create_directories(Path("root"));
     fs::copy(kortest::SourceDir() + "/drivers", Path("root/drivers"), fs::copy_options::recursive);
   }
-  void TearDown() override {
-    kortest::ResetWorld();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path Path(const std::string& name) const { return dir_ / name; }
+  void TearDown() override { kortest::ResetWorld(); }
+  fs::path Path(const std::string& name) const { return dir_.Path(name); }
 
   // A run as `koralimbus` would make it from the folder "root", on `host` (a headless one when
   // null), its messages in `err`.
@@ -117,7 +108,7 @@ class RunFaults : public ::testing::Test {
     return o;
   }
 
-  fs::path dir_;
+  kortest::TempDir dir_{"faults"};
 };
 
 // A recording of a run that Ctrl-Break ended replays to the same frame, the same state in every

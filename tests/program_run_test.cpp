@@ -1,6 +1,5 @@
 // program_run_test.cpp -- whole runs in-process: replays, recordings, traces, pictures, exit codes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -17,10 +16,13 @@
 #include "services/crt.h"
 #include "services/graph.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
+#include "support/text_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kortest::TextRow;
 
 std::vector<std::string> Lines(const fs::path& p) {
   std::ifstream in(p);
@@ -30,12 +32,6 @@ std::vector<std::string> Lines(const fs::path& p) {
 }
 
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-std::string TextRow(int row) {
-  std::string s;
-  for (int c = 0; c < crt::kColumns; ++c) s += static_cast<char>(crt::Cells()[(row - 1) * crt::kColumns + c].ch);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
 
 // A host that types like a player at a window: keys arrive as the clock passes given times, and
 // each wait for a key is answered by the next group of keys.
@@ -63,20 +59,8 @@ class TypingHost : public HeadlessHost {
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Of this process alone: the same test run elsewhere on the machine at the same time (another
-    // build, another checkout) must not write into its files.
-    dir_ = fs::path(testing::TempDir()) / (std::string("spine-") + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    kortest::ResetWorld();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path Path(const std::string& name) const { return dir_ / name; }
+  void TearDown() override { kortest::ResetWorld(); }
+  fs::path Path(const std::string& name) const { return dir_.Path(name); }
 
   // A headless run as `koralimbus --headless` would make it.
   int RunHeadless(program::Options o, std::string* err = nullptr) {
@@ -101,7 +85,7 @@ class ProgramRun : public ::testing::Test {
     return o;
   }
 
-  fs::path dir_;
+  kortest::TempDir dir_{"run"};
 };
 
 TEST_F(ProgramRun, ExitCodesAndMessages) {

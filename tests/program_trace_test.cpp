@@ -1,6 +1,9 @@
 // program_trace_test.cpp -- the per-frame trace line: its fields, their order and the text escapes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/state.h"
 #include "program/trace.h"
 #include "support/fixture.h"
@@ -26,6 +29,65 @@ TEST(Trace, JsonStrings) {
   }
 }
 
+// The fields of a trace line as docs/recording-format.md names them, in their order. Written out
+// here, not taken from the state's list, so that a variable renamed, dropped or moved there, which
+// changes every trace a player or a tool has kept, fails here by name.
+const std::vector<std::string> kFields = {
+    "frame", "level", "keys", "tone",
+    // every integer of the game state, in declaration order
+    "graphDriver", "graphMode", "waveX", "boatX", "para1X", "para1Y", "para2X", "para2Y", "score",
+    "frameCount", "waveDir", "boatDir", "enemyFacing", "playerMode", "torpedoDir", "fish1Dir",
+    "fish2Dir", "oxygen", "oxygenTick", "lives", "timeLeft", "timeTick", "deadCount", "playerX",
+    "playerY", "enemy1X", "enemy1Y", "enemy2X", "enemy2Y", "enemy3X", "enemy3Y", "torpedoX",
+    "torpedoY", "fish1X", "fish1Y", "fish2X", "fish2Y", "rescued", "eel1X", "eel1Y", "eel2X", "eel2Y",
+    "key", "enemyTorpX", "enemyTorpY",
+    // the eight texts
+    "livesText", "scoreText", "timeText", "rescuedText", "levelText", "targetText", "deadText",
+    "deadLimitText",
+};
+
+// The names of a line's fields in order, read as JSON: an object of numbers, arrays of numbers and
+// strings. A line that is no such object gives what was read up to where it went wrong, and "?".
+std::vector<std::string> FieldNames(const std::string& line) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  auto bad = [&names] {
+    names.push_back("?");
+    return names;
+  };
+  // A string from its opening quote; false when it does not close.
+  auto skipString = [&line, &i] {
+    for (++i; i < line.size(); ++i) {
+      if (line[i] == '\\') {
+        ++i;
+      } else if (line[i] == '"') {
+        ++i;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (line.empty() || line[0] != '{') return bad();
+  do {
+    ++i;  // past the '{' or ','
+    if (i >= line.size() || line[i] != '"') return bad();
+    const size_t start = i + 1;
+    if (!skipString()) return bad();
+    names.push_back(line.substr(start, i - 1 - start));
+    if (i >= line.size() || line[i++] != ':') return bad();
+    if (i < line.size() && line[i] == '"') {
+      if (!skipString()) return bad();
+    } else {
+      const bool array = i < line.size() && line[i] == '[';
+      const size_t end = line.find_first_of(array ? "]" : ",}", i);
+      if (end == std::string::npos) return bad();
+      i = array ? end + 1 : end;
+    }
+  } while (i < line.size() && line[i] == ',');
+  if (i + 1 != line.size() || line[i] != '}') return bad();
+  return names;
+}
+
 TEST(Trace, FrameLineHoldsEveryVariableInOrder) {
   kortest::ResetWorld();
   game::SetStartValues();
@@ -48,24 +110,7 @@ TEST(Trace, FrameLineHoldsEveryVariableInOrder) {
             std::string::npos);
   EXPECT_EQ(line.back(), '}');
 
-  // Every name once, in the order of the state's list.
-  std::vector<std::string> names;
-#define NAME(type, name) names.push_back(#name);
-  KORALIMBUS_INT_STATE(NAME)
-#undef NAME
-#define TEXT(name) names.push_back(#name);
-  KORALIMBUS_TEXT_STATE(TEXT)
-#undef TEXT
-  size_t at = 0;
-  for (const std::string& n : names) {
-    std::string needle = "\"";
-    needle += n;
-    needle += "\":";
-    const size_t found = line.find(needle, at);
-    ASSERT_NE(found, std::string::npos) << n;
-    EXPECT_EQ(line.find(needle, found + 1), std::string::npos) << n << " twice";
-    at = found;
-  }
+  EXPECT_EQ(FieldNames(line), kFields);
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
-// screen_test.cpp -- what the monitor shows: palette, text cells, blinking, cursor, pages, painting, PNG.
+// screen_test.cpp -- what the monitor shows: palette, text cells, blinking, cursor, pages, painting.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "boundary/keyboard.h"
 #include "boundary/screen.h"
 #include "boundary/textfont.h"
 #include "hosts/headless/headless_host.h"
-#include "program/png_file.h"
 #include "services/crt.h"
 #include "services/graph.h"
 #include "support/fixture.h"
@@ -21,7 +17,7 @@ namespace {
 // What the monitor shows `ms` into the run, at its own size, in 0xRRGGBB.
 screen::Image Picture(uint64_t ms = 0) { return screen::Snapshot(crt::ScreenNow(ms)); }
 
-class Display : public ::testing::Test {
+class Screen : public ::testing::Test {
  protected:
   void SetUp() override { kortest::ResetWorld(); }
   void TearDown() override { kortest::ResetWorld(); }
@@ -41,13 +37,13 @@ class Display : public ::testing::Test {
   }
 };
 
-TEST_F(Display, Palette) {
+TEST_F(Screen, Palette) {
   const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(screen::kColours[static_cast<size_t>(i)], expected[i]) << "colour " << i;
 }
 
-TEST_F(Display, FontHasTheGlyphsTheScreensUse) {
+TEST_F(Screen, FontHasTheGlyphsTheScreensUse) {
   auto rows = [](uint8_t ch) {
     int lit = 0;
     for (int y = 0; y < 16; ++y) lit += __builtin_popcount(textfont::Row(ch, y));
@@ -61,7 +57,7 @@ TEST_F(Display, FontHasTheGlyphsTheScreensUse) {
     EXPECT_GT(rows(ch), 8) << int{ch};
 }
 
-TEST_F(Display, NinthColumnRepeatsOnlyForLineCharacters) {
+TEST_F(Screen, NinthColumnRepeatsOnlyForLineCharacters) {
   struct Case {
     uint8_t ch;
     bool repeats;
@@ -78,7 +74,7 @@ TEST_F(Display, NinthColumnRepeatsOnlyForLineCharacters) {
   }
 }
 
-TEST_F(Display, TextCellInItsColours) {
+TEST_F(Screen, TextCellInItsColours) {
   GotoXY(3, 2);
   TextColor(14);
   TextBackground(1);
@@ -94,7 +90,7 @@ TEST_F(Display, TextCellInItsColours) {
   EXPECT_EQ(Px(p, 719, 399), 0x000000u);
 }
 
-TEST_F(Display, BlinkingCellsShowTheirCharacterHalfTheTime) {
+TEST_F(Screen, BlinkingCellsShowTheirCharacterHalfTheTime) {
   TextColor(143);  // blinking white
   TextBackground(4);
   Write("\xDB");
@@ -112,7 +108,7 @@ TEST_F(Display, BlinkingCellsShowTheirCharacterHalfTheTime) {
   }
 }
 
-TEST_F(Display, CursorBlinksWhileTheProgramWaitsForAKey) {
+TEST_F(Screen, CursorBlinksWhileTheProgramWaitsForAKey) {
   GotoXY(10, 5);
   TextColor(10);
   Write("x");
@@ -140,7 +136,7 @@ TEST_F(Display, CursorBlinksWhileTheProgramWaitsForAKey) {
   }
 }
 
-TEST_F(Display, GraphicsModeShowsTheVisualPage) {
+TEST_F(Screen, GraphicsModeShowsTheVisualPage) {
   kortest::OpenPlayScreen();
   ASSERT_TRUE(gfx::Active());
   SetActivePage(1);
@@ -165,37 +161,6 @@ TEST_F(Display, GraphicsModeShowsTheVisualPage) {
   EXPECT_EQ(Picture().width, 720);
 }
 
-TEST_F(Display, SavePngWritesThePicture) {
-  GotoXY(1, 1);
-  TextBackground(2);
-  Write(" ");
-  const std::string path = testing::TempDir() + "display_render_test.png";
-  std::string error;
-  ASSERT_TRUE(WritePng(path, Picture(), error)) << error;
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
-  EXPECT_EQ(image.width, 720u);
-  EXPECT_EQ(image.height, 400u);
-  EXPECT_EQ(rgb[0], 0x00);  // cell (1, 1): green background
-  EXPECT_EQ(rgb[1], 0xAA);
-  EXPECT_EQ(rgb[2], 0x00);
-  EXPECT_EQ(rgb[9 * 3 + 0], 0x00);  // its neighbour: black
-  EXPECT_EQ(rgb[9 * 3 + 1], 0x00);
-  unlink(path.c_str());
-}
-
-TEST_F(Display, SavePngToAnUnwritablePathSaysWhy) {
-  std::string error;
-  EXPECT_FALSE(WritePng("/nonexistent-folder/picture.png", Picture(), error));
-  EXPECT_NE(error.find("/nonexistent-folder/picture.png"), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-}
-
 }  // namespace
 
 // A buffer of its own for the painter: `pad` spare pixels at the end of every row, which must
@@ -211,7 +176,7 @@ struct Buffer {
   }
 };
 
-TEST_F(Display, FourToThreeIsTheLargestRectangleInTheMiddle) {
+TEST_F(Screen, FourToThreeIsTheLargestRectangleInTheMiddle) {
   struct Case {
     int w, h;
     screen::Rect want;
@@ -227,7 +192,7 @@ TEST_F(Display, FourToThreeIsTheLargestRectangleInTheMiddle) {
   }
 }
 
-TEST_F(Display, PixelExactGivesWholeBlocksOfTheFourToThreeShape) {
+TEST_F(Screen, PixelExactGivesWholeBlocksOfTheFourToThreeShape) {
   struct Case {
     int w, h, pw, ph;
     screen::Rect want;
@@ -254,7 +219,7 @@ TEST_F(Display, PixelExactGivesWholeBlocksOfTheFourToThreeShape) {
   }
 }
 
-TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
+TEST_F(Screen, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
   kortest::OpenPlayScreen();
   SetFillStyle(SolidFill, 4);
   Bar(0, 0, 319, 174);
@@ -280,7 +245,7 @@ TEST_F(Display, PaintsThePictureScaledIntoItsRectangleWithBlackBars) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(Display, PaintsOnlyTheRowsAndColumnsThatChanged) {
+TEST_F(Screen, PaintsOnlyTheRowsAndColumnsThatChanged) {
   kortest::OpenPlayScreen();
   Buffer b(640, 480);
   screen::Painter painter;
@@ -316,7 +281,7 @@ TEST_F(Display, PaintsOnlyTheRowsAndColumnsThatChanged) {
   EXPECT_EQ(text[0].h, 480);
 }
 
-TEST_F(Display, PaintsInTheBuffersOwnPixelFormat) {
+TEST_F(Screen, PaintsInTheBuffersOwnPixelFormat) {
   TextBackground(4);
   ClrScr();
   Buffer b(72, 40);
@@ -332,7 +297,7 @@ TEST_F(Display, PaintsInTheBuffersOwnPixelFormat) {
   EXPECT_EQ(bytes[3], 0xFF);  // opaque
 }
 
-TEST_F(Display, APainterWithoutABufferPaintsNothing) {
+TEST_F(Screen, APainterWithoutABufferPaintsNothing) {
   screen::Painter painter;
   EXPECT_TRUE(painter.Paint(crt::ScreenNow(0)).empty());
 }

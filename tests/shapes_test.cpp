@@ -1,6 +1,5 @@
 // shapes_test.cpp -- the shape helpers: the state each leaves, and the picture each leaves behind.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/page.h"
 #include "support/play_screen.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -143,24 +143,18 @@ TEST(Shapes, DrawLabelDrawsAtMost255Characters) {
 // pixel anywhere shows in it.
 class SmallScreen : public ::testing::Test {
  protected:
-  void TearDown() override {
-    kortest::ResetWorld();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { kortest::ResetWorld(); }
   void Open(int width, int height) {
     kortest::ResetWorld();
-    root_ = fs::path(testing::TempDir()) /
-            ("koralimbus-shapes-" + std::to_string(getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "drivers");
-    std::ofstream(root_ / "drivers" / "EGAVGA.BGI")
+    const fs::path drivers = root_.Path("drivers");
+    fs::remove_all(drivers);
+    fs::create_directories(drivers);
+    std::ofstream(drivers / "EGAVGA.BGI")
         << "KORALIMBUS GRAPHICS DRIVER\nversion 1\ndetect 9 1\nmode 9 1 " << width << " " << height
         << " 1 Small\n";
     for (const char* font : {"LITT.CHR", "TRIP.CHR", "BOLD.CHR"})
-      fs::copy_file(fs::path(kortest::SourceDir()) / "drivers" / font, root_ / "drivers" / font);
-    gfx::SetFileRoot(root_.string());
+      fs::copy_file(fs::path(kortest::SourceDir()) / "drivers" / font, drivers / font);
+    gfx::SetFileRoot(root_.Root().string());
     int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "drivers\\");
     ASSERT_TRUE(gfx::Active());
@@ -169,7 +163,7 @@ class SmallScreen : public ::testing::Test {
   }
   static std::string Screen() { return kortest::PagePicture(0, 0, gfx::Width() - 1, gfx::Height() - 1); }
 
-  fs::path root_;
+  kortest::TempDir root_{"shapes"};
 };
 
 TEST_F(SmallScreen, TriangleFilledInItsFillAndOutlinedInItsOutlineColour) {

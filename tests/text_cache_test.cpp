@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/page.h"
 #include "support/play_screen.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST_F(CachedLabels, ManyDifferentLabelsStayRight) {
 
 TEST(CachedLabelFonts, AFontFileChangedAndForgottenDrawsInTheNewFont) {
   kortest::ResetWorld();
-  const fs::path root = fs::temp_directory_path() / "koralimbus-label-cache";
-  fs::remove_all(root);
+  const kortest::TempDir dir("label-cache");
+  const fs::path root = dir.Root();
   fs::create_directories(root / "drivers");
   for (const char* f : {"EGAVGA.BGI", "LITT.CHR", "TRIP.CHR"})
     fs::copy_file(fs::path(kortest::SourceDir()) / "drivers" / f, root / "drivers" / f);
@@ -178,7 +179,6 @@ TEST(CachedLabelFonts, AFontFileChangedAndForgottenDrawsInTheNewFont) {
     EXPECT_EQ(got, want) << "missing file, drawing " << i;
   }
   gfx::Reset();
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/page.h"
 #include "support/play_screen.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -191,19 +192,14 @@ class FontFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     kortest::ResetWorld();
-    root_ = fs::temp_directory_path() /
-            ("koralimbus-fonts-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    fs::remove_all(root_ / "drivers");  // a test that starts afresh calls SetUp again
     fs::create_directories(root_ / "drivers");
     for (const char* f : {"EGAVGA.BGI", "LITT.CHR", "TRIP.CHR", "BOLD.CHR"})
       fs::copy_file(fs::path(kortest::SourceDir()) / "drivers" / f, root_ / "drivers" / f);
     gfx::SetFileRoot(root_.string());
     Open();
   }
-  void TearDown() override {
-    gfx::Reset();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { gfx::Reset(); }
   void Open() {
     int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "drivers\\");
@@ -219,7 +215,8 @@ class FontFiles : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   void ExpectBitmapFallback(const std::function<void(Bytes&)>& change);
-  fs::path root_;
+  const kortest::TempDir dir_{"fonts"};
+  const fs::path root_ = dir_.Root();
 };
 
 // The small font's file spoilt by `change` (or removed, when it is empty) after one text was

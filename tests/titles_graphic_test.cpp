@@ -18,6 +18,8 @@
 #include "shapes/shapes.h"
 #include "support/fixture.h"
 #include "support/page.h"
+#include "support/temp_dir.h"
+#include "support/text_screen.h"
 #include "titles/titles.h"
 
 namespace {
@@ -80,30 +82,22 @@ Picture RunTitle(const std::function<void()>& press = [] { keyboard::PushChar(' 
 class TempRoot {
  public:
   explicit TempRoot(const std::vector<std::string>& leaveOut, bool withDrivers = true) {
-    dir_ = fs::temp_directory_path() /
-           ("koralimbus-titles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "drivers");
+    fs::create_directories(Dir() / "drivers");
     if (withDrivers) {
       for (const auto& entry : fs::directory_iterator(fs::path(kortest::SourceDir()) / "drivers")) {
         const std::string name = entry.path().filename().string();
         bool skip = false;
         for (const auto& out : leaveOut) skip = skip || name == out;
-        if (!skip) fs::copy_file(entry.path(), dir_ / "drivers" / name);
+        if (!skip) fs::copy_file(entry.path(), Dir() / "drivers" / name);
       }
     }
-    gfx::SetFileRoot(dir_.string());
+    gfx::SetFileRoot(Dir().string());
   }
-  ~TempRoot() {
-    gfx::SetFileRoot(kortest::SourceDir());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path Dir() const { return dir_; }
+  ~TempRoot() { gfx::SetFileRoot(kortest::SourceDir()); }
+  fs::path Dir() const { return dir_.Root(); }
 
  private:
-  fs::path dir_;
+  kortest::TempDir dir_{"titles"};
 };
 
 class GraphicTitle : public ::testing::Test {
@@ -289,17 +283,10 @@ TEST_F(GraphicTitle, NoDriverEndsTheProgramWithTheMessageUnderTheTextTitle) {
     EXPECT_FALSE(gfx::Active());
     // Enter scrolled the typed line up to row 24; the message was written on row 25 and its
     // line end scrolled once more.
-    auto row = [](int r) {
-      std::string s;
-      for (int c = 0; c < crt::kColumns; ++c) s += static_cast<char>(crt::Cells()[(r - 1) * 80 + c].ch);
-      return s;
-    };
-    const std::string message = "BGI Error: Graphics not initialized (use InitGraph)";
-    const std::string t = typed;
-    EXPECT_EQ(row(23), t + std::string(80 - t.size(), ' '));
-    EXPECT_EQ(row(24), message + std::string(80 - message.size(), ' '));
-    EXPECT_EQ(row(25), std::string(80, ' '));
-    EXPECT_EQ(row(22).substr(34, 9), "- ENTER -") << "the text title is still on screen above";
+    EXPECT_EQ(kortest::TextRow(23), typed);
+    EXPECT_EQ(kortest::TextRow(24), "BGI Error: Graphics not initialized (use InitGraph)");
+    EXPECT_EQ(kortest::TextRow(25), "");
+    EXPECT_EQ(kortest::TextRow(22), std::string(34, ' ') + "- ENTER -") << "the text title is still on screen above";
     EXPECT_EQ(crt::Cells()[23 * 80].attr, 0x0F) << "written in the title's white on black";
   }
 }

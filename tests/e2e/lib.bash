@@ -16,6 +16,8 @@
 #   own_window          the window of process $pid, if it has one; has_window: whether it has
 #   frames              the lines of trace.jsonl in the current folder (0 without it)
 #   wait_for WHAT CMD...  up to 30 s (a loaded machine) for CMD to succeed, else fail WHAT
+# A script that cannot run here says why in one line and ends with exit 77, which CTest reports
+# as skipped (tests/CMakeLists.txt); a missing tool is a failure, never a skip.
 # It sets no shell options; each script keeps its own. Named .bash, not .sh, so that CTest, which
 # runs tests/e2e/*.sh, does not take it for a check.
 

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.bash"
 
 if [ "${KORALIMBUS_SKIP_WEB:-}" = 1 ]; then
   echo "web page test skipped (KORALIMBUS_SKIP_WEB=1)"
-  exit 0
+  exit 77
 fi
 
 missing=()

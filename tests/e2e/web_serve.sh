@@ -6,7 +6,7 @@ set -u
 src=$(cd "$2" && pwd)
 if [ "${KORALIMBUS_SKIP_WEB:-}" = 1 ]; then
   echo "web server test skipped (KORALIMBUS_SKIP_WEB=1)"
-  exit 0
+  exit 77
 fi
 # Another test may hold the package manager's lock for a while: try again before giving up.
 for try in 1 2 3 4; do

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -16,6 +15,7 @@
 #include "services/crt.h"
 #include "services/graph.h"
 #include "support/fixture.h"
+#include "support/text_screen.h"
 
 namespace soak {
 
@@ -343,10 +343,8 @@ void CheckEnd(Soaker& r, int code) {
     return;
   }
   // A lost level: graphics closed, the loss text at the top left of the text screen.
-  const crt::Cell* cells = crt::Cells();
-  char top[12] = {};
-  for (int i = 0; i < 11; ++i) top[i] = static_cast<char>(cells[i].ch);
-  if (gfx::Active() || std::strcmp(top, "Przegrales.") != 0) {
+  const std::string top = kortest::TextRow(1).substr(0, 11);
+  if (gfx::Active() || top != "Przegrales.") {
     r.Violation(frame, std::string("exit 1 without the loss screen (top line \"") + top + "\")");
   }
 }

@@ -8,7 +8,7 @@
 #   $work         a folder of the check's own, the current folder, removed at the end
 #   $win          the unpacked zip: $win/koralimbus.exe, $win/drivers, ...
 #   wine ARGS...  a Windows program run quietly, with the exit code it ended with
-# KORALIMBUS_SKIP_WINDOWS=1 skips every check (a pass that says so).
+# KORALIMBUS_SKIP_WINDOWS=1 skips every check: exit 77, which CTest reports as skipped.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -25,7 +25,7 @@ windows_cleanup() {
 windows_setup() {
   if [ "${KORALIMBUS_SKIP_WINDOWS:-}" = 1 ]; then
     echo "Windows checks skipped (KORALIMBUS_SKIP_WINDOWS=1)"
-    exit 0
+    exit 77
   fi
   linux=$(realpath "$1")
   source=$(realpath "$2")
