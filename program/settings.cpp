@@ -47,7 +47,8 @@ bool Int(std::string_view v, int low, int high, int& out) {
 
 bool Size(std::string_view v, int& w, int& h) {
   const size_t x = v.find_first_of("xX");
-  return x != std::string_view::npos && Int(v.substr(0, x), 320, 16384, w) && Int(v.substr(x + 1), 240, 16384, h);
+  return x != std::string_view::npos && Int(v.substr(0, x), WindowSetup::kMinWidth, WindowSetup::kMaxWidth, w) &&
+         Int(v.substr(x + 1), WindowSetup::kMinHeight, WindowSetup::kMaxHeight, h);
 }
 
 std::string Trimmed(std::string_view s) {
@@ -92,6 +93,7 @@ bool Take(Parse& p, const char* sectionC, const char* nameC, const char* valueC)
   }
   const std::string_view section(sectionLow), name(nameLow), value(valueC);
   Settings& s = *p.out;
+  WindowSetup& w = s.window;
   // Formatted, not appended: g++ 12 warns wrongly about chains of string appends at -O3.
   const auto bad = [&p, &sectionLow, &nameLow, valueC](const char* wants) {
     char message[240];
@@ -100,31 +102,35 @@ bool Take(Parse& p, const char* sectionC, const char* nameC, const char* valueC)
     return false;
   };
   if (section == "window") {
-    if (name == "scale") return Int(value, 0, 16, s.scale) ? true : bad("wants a whole number from 0 to 16");
+    if (name == "scale") return Int(value, 0, WindowSetup::kMaxScale, w.scale) ? true : bad("wants a whole number from 0 to 16");
     if (name == "size") {
       if (value.empty() || value == "auto") {
-        s.width = s.height = 0;
+        w.width = w.height = 0;
         return true;
       }
-      return Size(value, s.width, s.height) ? true : bad("wants WIDTHxHEIGHT, like 1280x960, or auto");
+      int width = 0, height = 0;
+      if (!Size(value, width, height)) return bad("wants WIDTHxHEIGHT from 320x240 to 10240x7680, like 1280x960, or auto");
+      w.width = width;
+      w.height = height;
+      return true;
     }
-    if (name == "fullscreen") return Bool(value, s.fullscreen) ? true : bad("wants yes or no");
-    if (name == "vsync") return Bool(value, s.vsync) ? true : bad("wants yes or no");
+    if (name == "fullscreen") return Bool(value, w.fullscreen) ? true : bad("wants yes or no");
+    if (name == "vsync") return Bool(value, w.vsync) ? true : bad("wants yes or no");
     if (name == "picture") {
       if (value == "4:3") {
-        s.picture = Settings::Picture::kFourToThree;
+        w.picture = WindowSetup::Picture::kFourThree;
       } else if (value == "pixel-exact") {
-        s.picture = Settings::Picture::kPixelExact;
+        w.picture = WindowSetup::Picture::kPixelExact;
       } else {
         return bad("wants 4:3 or pixel-exact");
       }
       return true;
     }
   } else if (section == "sound") {
-    if (name == "mute") return Bool(value, s.mute) ? true : bad("wants yes or no");
+    if (name == "mute") return Bool(value, w.mute) ? true : bad("wants yes or no");
   } else if (section == "keys" || section == "controller") {
     if (section == "controller" && name == "deadzone") {
-      return Int(value, 0, 32000, s.deadzone) ? true : bad("wants a whole number from 0 to 32000");
+      return Int(value, 0, WindowSetup::kMaxDeadzone, w.deadzone) ? true : bad("wants a whole number from 0 to 32000");
     }
     auto& bindings = section == "keys" ? s.keys : s.buttons;
     if (section == "controller" && !p.buttonsGiven) {
@@ -219,6 +225,7 @@ LoadedSettings LoadSettings(const std::string& path) {
 }
 
 std::string FormatSettings(const Settings& s) {
+  const WindowSetup& w = s.window;
   std::ostringstream out;
   const auto yesNo = [](bool b) { return b ? "yes" : "no"; };
   const auto bindings = [&out](const std::vector<std::pair<std::string, GameKey>>& list, GameKey key) {
@@ -234,18 +241,18 @@ std::string FormatSettings(const Settings& s) {
          "# options on the command line win over it for one run. docs/settings.md lists every key.\n\n"
          "[window]\n"
          "# scale: the window in steps of 640 x 480 (0: about twice that); size: WIDTHxHEIGHT or auto\n"
-      << "scale = " << s.scale << "\n"
-      << "size = " << (s.width > 0 ? std::to_string(s.width) + "x" + std::to_string(s.height) : "auto") << "\n"
-      << "fullscreen = " << yesNo(s.fullscreen) << "\n"
+      << "scale = " << w.scale << "\n"
+      << "size = " << (w.width > 0 ? std::to_string(w.width) + "x" + std::to_string(w.height) : "auto") << "\n"
+      << "fullscreen = " << yesNo(w.fullscreen) << "\n"
       << "# picture: 4:3 (fills the window as a 4:3 monitor) or pixel-exact (whole-number pixels)\n"
-      << "picture = " << (s.picture == Settings::Picture::kPixelExact ? "pixel-exact" : "4:3") << "\n"
-      << "vsync = " << yesNo(s.vsync) << "\n\n"
-      << "[sound]\nmute = " << yesNo(s.mute) << "\n\n"
+      << "picture = " << (w.picture == WindowSetup::Picture::kPixelExact ? "pixel-exact" : "4:3") << "\n"
+      << "vsync = " << yesNo(w.vsync) << "\n\n"
+      << "[sound]\nmute = " << yesNo(w.mute) << "\n\n"
       << "[keys]\n# More keys for the game's keys (left right up down fire enter esc), e.g. left = a\n";
   for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) bindings(s.keys, static_cast<GameKey>(k));
   out << "\n[controller]\n# Buttons for fire, enter and esc; the d-pad and the left stick steer\n";
   for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) bindings(s.buttons, static_cast<GameKey>(k));
-  out << "deadzone = " << s.deadzone << "\n";
+  out << "deadzone = " << w.deadzone << "\n";
   return out.str();
 }
 

@@ -4,19 +4,17 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/window_setup.h"
+
 namespace program {
 
 // The keys the game reads, for bindings: the arrows, Space, Enter and Esc.
 enum class GameKey { kLeft, kRight, kUp, kDown, kFire, kEnter, kEsc };
 
 struct Settings {
-  // The window: scale in steps of 640 x 480, or a size in pixels (0: the host's choice).
-  int scale = 0;
-  int width = 0, height = 0;
-  bool fullscreen = false;
-  enum class Picture { kFourToThree, kPixelExact } picture = Picture::kFourToThree;
-  bool vsync = false;
-  bool mute = false;
+  // The window, the sound and the stick. The pause while unfocused is the command line's alone:
+  // the file has no line for it.
+  WindowSetup window;
   // More keys for the game's keys: a key's name ("a", "space", "f5", ...) and what it gives. The
   // game's own keys (the arrows, K M H P, Space, Enter, Esc) always work as well.
   std::vector<std::pair<std::string, GameKey>> keys;
@@ -24,7 +22,6 @@ struct Settings {
   // steer.
   std::vector<std::pair<std::string, GameKey>> buttons = {
       {"a", GameKey::kFire}, {"start", GameKey::kEnter}, {"back", GameKey::kEsc}};
-  int deadzone = 8000;  // of the left stick, out of 32767
 };
 
 // Where the settings live: CONFIG/koralimbus/settings.ini, empty when there is no CONFIG folder.

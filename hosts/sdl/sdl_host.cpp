@@ -86,7 +86,7 @@ std::FILE* OpenMeasuringLog(const char* variable, const char* what) {
 
 class SdlHost final : public Host {
  public:
-  SdlHost(const SdlOptions& options, std::string& error) : options_(options) {
+  SdlHost(const SdlOptions& options, std::string& error) : options_(options), setup_(options.window) {
     // Ctrl+C in the terminal is the services' Ctrl-Break, not a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -106,12 +106,12 @@ class SdlHost final : public Host {
     }
     if (driver && std::strcmp(driver, "x11") == 0) sdlhost::WatchDisplayConnection();
     int w = 640 * 2, h = 480 * 2;
-    if (options.width > 0 && options.height > 0) {
-      w = options.width;
-      h = options.height;
-    } else if (options.scale > 0) {
-      w = 640 * options.scale;
-      h = 480 * options.scale;
+    if (setup_.width > 0 && setup_.height > 0) {
+      w = setup_.width;
+      h = setup_.height;
+    } else if (setup_.scale > 0) {
+      w = 640 * setup_.scale;
+      h = 480 * setup_.scale;
     } else {
       // About twice the 640 x 480 picture, smaller if the screen is.
       SDL_Rect usable;
@@ -124,19 +124,18 @@ class SdlHost final : public Host {
     }
     windowed_ = startWindowed_ = {w, h};
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (setup_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
       error = SDL_GetError();
       return;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
+    SDL_SetWindowMinimumSize(window_, WindowSetup::kMinWidth, WindowSetup::kMinHeight);
     sdlhost::FillDisplay(window_);
-    const sdlhost::Fit fit = options.pixelExact ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree;
-    presenter_ = options.vsync ? sdlhost::MakeRendererPresenter(window_, fit, true, error)
-                               : sdlhost::MakeSurfacePresenter(window_, fit, error);
+    presenter_ = setup_.vsync ? sdlhost::MakeRendererPresenter(window_, setup_.picture, true, error)
+                              : sdlhost::MakeSurfacePresenter(window_, setup_.picture, error);
     if (presenter_ == nullptr) return;
-    if (options.vsync && !presenter_->Vsync()) {
+    if (setup_.vsync && !presenter_->Vsync()) {
       std::fprintf(stderr, "koralimbus: this display offers no vsync; pictures are shown without it\n");
     }
     SDL_DisplayMode mode;
@@ -149,20 +148,18 @@ class SdlHost final : public Host {
     pictureLog_ = OpenMeasuringLog("KORALIMBUS_PICTURE_LOG", "picture log");
     waitLog_ = OpenMeasuringLog("KORALIMBUS_WAIT_LOG", "wait log");
     keys_ = KeyBindings(options.keys);
-    controllers_ = std::make_unique<sdlhost::Controllers>(ButtonBindings(options.buttons), options.deadzone);
+    controllers_ = std::make_unique<sdlhost::Controllers>(ButtonBindings(options.buttons), setup_.deadzone);
     SDL_StartTextInput();
-    mute_ = options.mute;
-    pixelExact_ = options.pixelExact;
-    speaker_ = std::make_unique<sdlhost::Speaker>(options.mute);
+    speaker_ = std::make_unique<sdlhost::Speaker>(setup_.mute);
     start_ = Clock::now();
     ok_ = true;
   }
 
   ~SdlHost() override {
-    if (ok_ && windowed_ != startWindowed_ && options_.onChange) {
-      SdlChange change;
-      change.windowSize = windowed_;
-      options_.onChange(change);
+    if (ok_ && windowed_ != startWindowed_) {
+      setup_.width = windowed_.first;
+      setup_.height = windowed_.second;
+      Changed(WindowSetup::kSize);
     }
     speaker_.reset();
     controllers_.reset();
@@ -321,7 +318,7 @@ class SdlHost final : public Host {
   // picture is painted again when the window is uncovered. The time held, returned, is left out
   // of the game's clocks.
   Clock::duration HoldWhileUnfocused() {
-    if (!unfocused_ || !options_.pauseUnfocused || keyboard::BreakPending()) return {};
+    if (!unfocused_ || !setup_.pauseUnfocused || keyboard::BreakPending()) return {};
     const Clock::time_point start = Clock::now();
     SDL_SetWindowTitle(window_, kPausedTitle);
     speaker_->Tone(0);
@@ -428,8 +425,9 @@ class SdlHost final : public Host {
     if (const auto pc = sdlhost::PcKeyOf(sym, mod)) keyboard::Press(*pc);
   }
 
-  void Changed(const SdlChange& change) {
-    if (options_.onChange) options_.onChange(change);
+  // Says the set-up's `changed` fields, now as they are, to the program.
+  void Changed(WindowSetup::Fields changed) {
+    if (options_.onChange) options_.onChange(setup_, changed);
   }
 
   void ToggleFullscreen() {
@@ -440,25 +438,21 @@ class SdlHost final : public Host {
     if (full) SDL_SetWindowSize(window_, windowed_.first, windowed_.second);
     sdlhost::FillDisplay(window_);
     presenter_->Forget();
-    SdlChange change;
-    change.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    Changed(change);
+    setup_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    Changed(WindowSetup::kFullscreen);
   }
 
   void ToggleMute() {
-    mute_ = !mute_;
-    speaker_->SetMuted(mute_);
-    SdlChange change;
-    change.mute = mute_;
-    Changed(change);
+    setup_.mute = !setup_.mute;
+    speaker_->SetMuted(setup_.mute);
+    Changed(WindowSetup::kMute);
   }
 
   void TogglePicture() {
-    pixelExact_ = !pixelExact_;
-    presenter_->SetFit(pixelExact_ ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree);
-    SdlChange change;
-    change.pixelExact = pixelExact_;
-    Changed(change);
+    setup_.picture = setup_.picture == WindowSetup::Picture::kPixelExact ? WindowSetup::Picture::kFourThree
+                                                                         : WindowSetup::Picture::kPixelExact;
+    presenter_->SetFit(setup_.picture);
+    Changed(WindowSetup::kPicture);
   }
 
   // Shows what the monitor shows if it changed. More often than the monitor refreshes would only
@@ -486,6 +480,7 @@ class SdlHost final : public Host {
   }
 
   SdlOptions options_;
+  WindowSetup setup_;  // as it is now, with the player's changes
   bool ok_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
@@ -494,8 +489,6 @@ class SdlHost final : public Host {
   std::unique_ptr<sdlhost::Speaker> speaker_;
   std::vector<KeyBinding> keys_;
   bool swallowText_ = false;  // the text input of the last key pressed is not the game's
-  bool mute_ = false;
-  bool pixelExact_ = false;
   std::pair<int, int> startWindowed_, windowed_;  // the window's size out of full screen
   Clock::time_point start_;
   Clock::duration held_{};   // how long the game was held while unfocused, in all
