@@ -139,6 +139,24 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(back.buttons, s.buttons);
   EXPECT_EQ(back.window.width, 1024);
   EXPECT_TRUE(back.window.vsync && back.window.mute && back.window.fullscreen);
+
+  // Each setting's lines alone, under their section, read back as what they say: a line can be
+  // written on its own.
+  for (const program::SettingRow& row : program::SettingRows()) {
+    SCOPED_TRACE(row.name);
+    const std::string lines = program::LinesOf(row, s.window);
+    EXPECT_EQ(lines.find(std::string("\n") + row.name + " = " + program::ValueOf(row, s.window) + "\n"),
+              lines.find('\n'))
+        << lines;
+    Settings one;
+    ASSERT_TRUE(program::ParseSettings(std::string("[") + row.section + "]\n" + lines, one, error)) << error;
+    EXPECT_EQ(program::ValueOf(row, one.window), program::ValueOf(row, s.window));
+    EXPECT_NE(program::ValueOf(row, one.window), program::ValueOf(row, Settings{}.window)) << "not the default";
+  }
+  // And the defaults read back as the defaults, the controller's buttons among them.
+  ASSERT_TRUE(program::ParseSettings(program::FormatSettings(Settings{}), back, error)) << error;
+  EXPECT_EQ(program::FormatSettings(back), program::FormatSettings(Settings{}));
+  EXPECT_EQ(back.buttons, Settings{}.buttons);
 }
 
 TEST_F(SettingsFile, AMissingFileGivesTheDefaultsQuietly) {
