@@ -16,9 +16,6 @@ namespace cli {
 namespace {
 
 constexpr const char* kVersion = "koralimbus " KOR_VERSION;  // the project's version, from CMake
-// The largest window: 16 times the picture, as --scale 16 gives.
-constexpr int kMaxWindowWidth = 640 * 16;
-constexpr int kMaxWindowHeight = 480 * 16;
 
 // A whole number written in decimal digits alone (no sign, no spaces, no 0x), within [min, max].
 bool ParseWhole(const std::string& text, uint64_t min, uint64_t max, uint64_t& out) {
@@ -52,7 +49,8 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
   uint64_t w = 0, h = 0;
-  if (!ParseWhole(text.substr(0, x), 1, kMaxWindowWidth, w) || !ParseWhole(text.substr(x + 1), 1, kMaxWindowHeight, h)) {
+  if (!ParseWhole(text.substr(0, x), WindowSetup::kMinWidth, WindowSetup::kMaxWidth, w) ||
+      !ParseWhole(text.substr(x + 1), WindowSetup::kMinHeight, WindowSetup::kMaxHeight, h)) {
     return false;
   }
   width = static_cast<int>(w);
@@ -61,10 +59,16 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 }
 
 // One line naming the option and the value it was refused.
-int Refuse(const char* option, const char* wants, const std::string& value) {
-  std::fprintf(stderr, "koralimbus: %s wants %s, not \"%s\"\n", option, wants, value.c_str());
+int Refuse(const char* option, const std::string& wants, const std::string& value) {
+  std::fprintf(stderr, "koralimbus: %s wants %s, not \"%s\"\n", option, wants.c_str(), value.c_str());
   return exitcode::kUsage;
 }
+
+// The limits, as the help and the refusals say them.
+const std::string kScales = "1 to " + std::to_string(WindowSetup::kMaxScale);
+const std::string kSizes = std::to_string(WindowSetup::kMinWidth) + "x" + std::to_string(WindowSetup::kMinHeight) +
+                           " to " + std::to_string(WindowSetup::kMaxWidth) + "x" +
+                           std::to_string(WindowSetup::kMaxHeight);
 
 }  // namespace
 
@@ -80,7 +84,7 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
 
   // Every value is taken as text and checked below, so that each refusal is one line of ours.
   std::string window, frames, frameDelay, scale, picture;
-  bool fullscreen = false, mute = false, vsync = false;
+  bool fullscreen = false, mute = false, vsync = false, pauseUnfocused = false;
   std::vector<std::string> shots;
   app.add_flag("--headless", out.headless, "No window and no sound; a virtual clock, full speed");
   app.add_flag("--echo-console", out.echoConsole,
@@ -100,8 +104,8 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       ->type_name("DIR");
   app.add_option("--frame-delay", frameDelay, "Per-frame wait in ms, 0 to 10000 (default 10; 0 as fast as possible)")
       ->type_name("MS");
-  app.add_option("--scale", scale, "Window size as a multiple of the picture, 1 to 16")->type_name("N");
-  app.add_option("--window", window, "Window size in pixels, up to 10240x7680")->type_name("WxH");
+  app.add_option("--scale", scale, "Window size as a multiple of the picture, " + kScales)->type_name("N");
+  app.add_option("--window", window, "Window size in pixels, " + kSizes)->type_name("WxH");
   app.add_flag("--fullscreen,!--no-fullscreen", fullscreen, "Full screen, or a window");
   app.add_flag("--mute,!--no-mute", mute, "No sound, or sound");
   app.add_option("--picture", picture,
@@ -110,7 +114,7 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       ->type_name("MODE");
   app.add_flag("--vsync,!--no-vsync", vsync,
                "Show the picture through SDL's renderer in step with the display's refresh, or not");
-  app.add_flag("--pause-unfocused", out.pauseUnfocused,
+  app.add_flag("--pause-unfocused", pauseUnfocused,
                "Pause while the window does not have the keyboard; the game's clock stands still meanwhile");
   app.add_flag("--raw-screenshots", out.rawScreenshots,
                "The screenshot key saves the picture at its own size (640x350), not as shown (640x480)");
@@ -160,26 +164,35 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
   if (app.count("--frame-delay") > 0 && !ParseMillis(frameDelay, 10000, out.frameDelayMs)) {
     return Refuse("--frame-delay", "a number of milliseconds from 0 to 10000, like 10 or 2.5", frameDelay);
   }
-  if (app.count("--scale") > 0) {
+  // The window's options: each one given is taken in place of the settings file's.
+  WindowSetup& w = out.window;
+  const auto give = [&app, &out](const char* option, WindowSetup::Fields fields) {
+    const bool given = app.count(option) > 0;
+    if (given) out.windowGiven |= fields;
+    return given;
+  };
+  if (give("--scale", WindowSetup::kScale | WindowSetup::kSize)) {
     uint64_t n = 0;
-    if (!ParseWhole(scale, 1, 16, n)) return Refuse("--scale", "a whole number from 1 to 16", scale);
-    out.scale = static_cast<int>(n);
-  }
-  if (app.count("--window") > 0) {
-    int width = 0, height = 0;
-    if (!ParseWindowSize(window, width, height)) {
-      return Refuse("--window", "WIDTHxHEIGHT in pixels, like 1280x960, at most 10240x7680", window);
+    if (!ParseWhole(scale, 1, WindowSetup::kMaxScale, n)) {
+      return Refuse("--scale", "a whole number from " + kScales, scale);
     }
-    out.width = width;
-    out.height = height;
+    w.scale = static_cast<int>(n);
+    w.width = w.height = 0;
   }
-  if (app.count("--picture") > 0) {
+  if (give("--window", WindowSetup::kScale | WindowSetup::kSize)) {
+    if (!ParseWindowSize(window, w.width, w.height)) {
+      return Refuse("--window", "WIDTHxHEIGHT in pixels, like 1280x960, from " + kSizes, window);
+    }
+    if (app.count("--scale") == 0) w.scale = 0;
+  }
+  if (give("--picture", WindowSetup::kPicture)) {
     if (picture != "4:3" && picture != "pixel-exact") return Refuse("--picture", "4:3 or pixel-exact", picture);
-    out.pixelExact = picture == "pixel-exact";
+    w.picture = picture == "pixel-exact" ? WindowSetup::Picture::kPixelExact : WindowSetup::Picture::kFourThree;
   }
-  if (app.count("--fullscreen") > 0) out.fullscreen = fullscreen;
-  if (app.count("--mute") > 0) out.mute = mute;
-  if (app.count("--vsync") > 0) out.vsync = vsync;
+  if (give("--fullscreen", WindowSetup::kFullscreen)) w.fullscreen = fullscreen;
+  if (give("--mute", WindowSetup::kMute)) w.mute = mute;
+  if (give("--vsync", WindowSetup::kVsync)) w.vsync = vsync;
+  if (give("--pause-unfocused", WindowSetup::kPauseUnfocused)) w.pauseUnfocused = pauseUnfocused;
   if (out.echoConsole && !out.headless) {
     std::fprintf(stderr, "koralimbus: --echo-console works only with --headless\n");
     return exitcode::kUsage;

@@ -1,6 +1,5 @@
 // hosts_sdl.cpp -- the window host of builds with SDL2, set up from the settings file and the
 // command line, its player's changes kept in that file.
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -34,36 +33,26 @@ std::vector<SdlBinding> BindingsOf(const std::vector<std::pair<std::string, Game
   return out;
 }
 
-// What the player changed, over the settings as they were read.
-void Apply(const SdlChange& change, Settings& s) {
-  if (change.fullscreen) s.fullscreen = *change.fullscreen;
-  if (change.mute) s.mute = *change.mute;
-  if (change.pixelExact) s.picture = *change.pixelExact ? Settings::Picture::kPixelExact : Settings::Picture::kFourToThree;
-  if (change.windowSize) {
-    // Within what the settings file takes, so that the next run reads it back.
-    s.width = std::clamp(change.windowSize->first, 320, 16384);
-    s.height = std::clamp(change.windowSize->second, 240, 16384);
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error) {
   auto keeper = std::make_shared<SettingsKeeper>(SettingsPathOf(options));
   const Settings s = WithCommandLine(keeper->Read(), options);
   SdlOptions sdl;
-  sdl.scale = s.scale;
-  sdl.width = s.width;
-  sdl.height = s.height;
-  sdl.fullscreen = s.fullscreen;
-  sdl.mute = s.mute;
-  sdl.pixelExact = s.picture == Settings::Picture::kPixelExact;
-  sdl.vsync = s.vsync;
-  sdl.pauseUnfocused = options.pauseUnfocused;
+  sdl.window = s.window;
   sdl.keys = BindingsOf(s.keys);
   sdl.buttons = BindingsOf(s.buttons);
-  sdl.deadzone = s.deadzone;
-  sdl.onChange = [keeper](const SdlChange& change) { keeper->Keep([&change](Settings& k) { Apply(change, k); }); };
+  // What the player changed, over the settings as they were read; a size within what the
+  // settings file takes, so that the next run reads it back.
+  sdl.onChange = [keeper](const WindowSetup& now, WindowSetup::Fields changed) {
+    keeper->Keep([&now, changed](Settings& kept) {
+      kept.window.Take(now, changed);
+      if (changed & WindowSetup::kSize) {
+        kept.window.width = WindowSetup::ClampedWidth(now.width);
+        kept.window.height = WindowSetup::ClampedHeight(now.height);
+      }
+    });
+  };
   // The picture's name goes where it cannot break a trace or recording on standard output.
   std::FILE* says = options.tracePath == "-" || options.recordPath == "-" ? stderr : stdout;
   sdl.onScreenshot = [dir = options.shotDir, says, asShown = !options.rawScreenshots] {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "boundary/window_setup.h"
+
 namespace program {
 
 struct Options {
@@ -17,17 +19,14 @@ struct Options {
   std::vector<uint64_t> shots;   // --shot: frames of play whose picture is saved
   std::string shotDir = ".";     // --shot-dir: where pictures go, also those of the screenshot key
   double frameDelayMs = 10;      // --frame-delay: the game's per-frame wait, 10 ms as it was made
-  // The window as the command line gives it, for this run; what it leaves unset comes from the
-  // settings file (--config, or the player's own).
-  std::optional<int> scale;      // --scale
-  std::optional<int> width;      // --window WxH
-  std::optional<int> height;
-  std::optional<bool> fullscreen;  // --fullscreen, --no-fullscreen
-  std::optional<bool> mute;        // --mute, --no-mute
-  std::optional<bool> pixelExact;  // --picture pixel-exact or 4:3
-  std::optional<bool> vsync;       // --vsync, --no-vsync
+  // The window as the command line gives it, for this run: `window` holds what it gives and
+  // `windowGiven` says which of it that is (--scale and --window give both the scale and the size,
+  // the other one 0); the rest comes from the settings file (--config, or the player's own).
+  // --scale, --window WxH, --fullscreen/--no-fullscreen, --mute/--no-mute, --picture,
+  // --vsync/--no-vsync, --pause-unfocused.
+  WindowSetup window;
+  WindowSetup::Fields windowGiven = 0;
   std::string configPath;        // --config: the settings file
-  bool pauseUnfocused = false;   // --pause-unfocused: the window holds the game while it does not have the keyboard
   bool rawScreenshots = false;   // --raw-screenshots: the screenshot key saves the picture at its own size
 };
 

@@ -25,6 +25,41 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kGameKeyNames[] = {"left", "right", "up", "down", "fire", "enter", "esc"};
+static_assert(std::size(kGameKeyNames) == kGameKeys);
+constexpr const char* kPictureNames[] = {"4:3", "pixel-exact"};  // as WindowSetup::Picture, in order
+
+using Kind = SettingRow::Kind;
+using W = WindowSetup;
+
+// In the order they are written, each section's rows together.
+const SettingRow kRows[] = {
+    {.section = "window", .name = "scale", .kind = Kind::kWhole,
+     .help = "the window in steps of 640 x 480; 0: about twice that, smaller if the screen is",
+     .whole = &W::scale, .low = 0, .high = W::kMaxScale},
+    {.section = "window", .name = "size", .kind = Kind::kSize,
+     .help = "the window's size in pixels, in place of the scale"},
+    {.section = "window", .name = "fullscreen", .kind = Kind::kYesNo, .help = "start in full screen (Alt+Enter)",
+     .yesNo = &W::fullscreen},
+    {.section = "window", .name = "picture", .kind = Kind::kChoice,
+     .help = "fills the window as a 4:3 monitor, or in whole-number pixels (Ctrl+P)", .choice = &W::picture,
+     .choices = kPictureNames},
+    {.section = "window", .name = "vsync", .kind = Kind::kYesNo,
+     .help = "each picture through SDL's renderer, in step with the display's refresh", .yesNo = &W::vsync},
+    {.section = "sound", .name = "mute", .kind = Kind::kYesNo, .help = "no sound (Ctrl+M)", .yesNo = &W::mute},
+    {.section = "controller", .name = "deadzone", .kind = Kind::kWhole,
+     .help = "how far the left stick must be pushed (of 32767) before it steers", .whole = &W::deadzone, .low = 0,
+     .high = W::kMaxDeadzone},
+};
+
+const BindingSection kBindingSections[] = {
+    {"keys", &Settings::keys, "key names, separated by commas",
+     "More keys for the game's keys (left right up down fire enter esc), e.g. left = a"},
+    {"controller", &Settings::buttons, "button names, separated by commas",
+     "Buttons for fire, enter and esc; the d-pad and the left stick steer"},
+};
+
+// The sections in the order they are written.
+constexpr const char* kSections[] = {"window", "sound", "keys", "controller"};
 
 bool Bool(std::string_view v, bool& out) {
   if (v == "yes" || v == "true" || v == "on" || v == "1") {
@@ -45,10 +80,7 @@ bool Int(std::string_view v, int low, int high, int& out) {
   return true;
 }
 
-bool Size(std::string_view v, int& w, int& h) {
-  const size_t x = v.find_first_of("xX");
-  return x != std::string_view::npos && Int(v.substr(0, x), 320, 16384, w) && Int(v.substr(x + 1), 240, 16384, h);
-}
+std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::string Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -93,48 +125,29 @@ bool Take(Parse& p, const char* sectionC, const char* nameC, const char* valueC)
   const std::string_view section(sectionLow), name(nameLow), value(valueC);
   Settings& s = *p.out;
   // Formatted, not appended: g++ 12 warns wrongly about chains of string appends at -O3.
-  const auto bad = [&p, &sectionLow, &nameLow, valueC](const char* wants) {
-    char message[240];
-    std::snprintf(message, sizeof message, "[%.40s] %.40s = %.60s: %s", sectionLow.c_str(), nameLow.c_str(), valueC, wants);
+  const auto bad = [&p, &sectionLow, &nameLow, valueC](const std::string& wants) {
+    char message[320];
+    std::snprintf(message, sizeof message, "[%.40s] %.40s = %.60s: wants %s", sectionLow.c_str(), nameLow.c_str(),
+                  valueC, wants.c_str());
     p.error = message;
     return false;
   };
-  if (section == "window") {
-    if (name == "scale") return Int(value, 0, 16, s.scale) ? true : bad("wants a whole number from 0 to 16");
-    if (name == "size") {
-      if (value.empty() || value == "auto") {
-        s.width = s.height = 0;
-        return true;
-      }
-      return Size(value, s.width, s.height) ? true : bad("wants WIDTHxHEIGHT, like 1280x960, or auto");
-    }
-    if (name == "fullscreen") return Bool(value, s.fullscreen) ? true : bad("wants yes or no");
-    if (name == "vsync") return Bool(value, s.vsync) ? true : bad("wants yes or no");
-    if (name == "picture") {
-      if (value == "4:3") {
-        s.picture = Settings::Picture::kFourToThree;
-      } else if (value == "pixel-exact") {
-        s.picture = Settings::Picture::kPixelExact;
-      } else {
-        return bad("wants 4:3 or pixel-exact");
-      }
-      return true;
-    }
-  } else if (section == "sound") {
-    if (name == "mute") return Bool(value, s.mute) ? true : bad("wants yes or no");
-  } else if (section == "keys" || section == "controller") {
-    if (section == "controller" && name == "deadzone") {
-      return Int(value, 0, 32000, s.deadzone) ? true : bad("wants a whole number from 0 to 32000");
-    }
-    auto& bindings = section == "keys" ? s.keys : s.buttons;
-    if (section == "controller" && !p.buttonsGiven) {
+  for (const SettingRow& row : kRows) {
+    if (section != row.section || name != row.name) continue;
+    std::string wants;
+    return TakeValue(row, value, s.window, wants) ? true : bad(wants);
+  }
+  for (const BindingSection& b : kBindingSections) {
+    if (section != b.section) continue;
+    auto& bindings = s.*b.bindings;
+    if (b.bindings == &Settings::buttons && !p.buttonsGiven) {
       bindings.clear();  // a file that names buttons names all it wants
       p.buttonsGiven = true;
     }
-    for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) {
+    for (int k = 0; k < kGameKeys; ++k) {
       if (name != kGameKeyNames[k]) continue;
       std::vector<std::string> names;
-      if (!Names(value, names)) return bad("wants names of keys separated by commas");
+      if (!Names(value, names)) return bad("names of keys separated by commas");
       for (const std::string& n : names) bindings.emplace_back(n, static_cast<GameKey>(k));
       return true;
     }
@@ -148,6 +161,91 @@ bool Take(Parse& p, const char* sectionC, const char* nameC, const char* valueC)
 }  // namespace
 
 const char* NameOf(GameKey key) { return kGameKeyNames[static_cast<int>(key)]; }
+
+std::span<const SettingRow> SettingRows() { return kRows; }
+std::span<const BindingSection> BindingSections() { return kBindingSections; }
+
+std::string ValueOf(const SettingRow& row, const WindowSetup& w) {
+  switch (row.kind) {
+    case Kind::kYesNo: return w.*row.yesNo ? "yes" : "no";
+    case Kind::kWhole: return std::to_string(w.*row.whole);
+    case Kind::kSize: return w.width > 0 ? SizeText(w.width, w.height) : "auto";
+    case Kind::kChoice: return row.choices[static_cast<size_t>(w.*row.choice)];
+  }
+  return {};
+}
+
+std::string ValuesOf(const SettingRow& row) {
+  switch (row.kind) {
+    case Kind::kYesNo: return "yes / no";
+    case Kind::kWhole: return std::to_string(row.low) + " to " + std::to_string(row.high);
+    case Kind::kSize:
+      return "WIDTHxHEIGHT (" + SizeText(W::kMinWidth, W::kMinHeight) + " to " + SizeText(W::kMaxWidth, W::kMaxHeight) +
+             ") or auto";
+    case Kind::kChoice: {
+      std::string values;
+      for (size_t i = 0; i < row.choices.size(); ++i) {
+        if (i > 0) values += i + 1 == row.choices.size() ? " or " : ", ";
+        values += row.choices[i];
+      }
+      return values;
+    }
+  }
+  return {};
+}
+
+bool TakeValue(const SettingRow& row, std::string_view value, WindowSetup& w, std::string& wants) {
+  switch (row.kind) {
+    case Kind::kYesNo:
+      if (Bool(value, w.*row.yesNo)) return true;
+      wants = "yes or no";
+      return false;
+    case Kind::kWhole:
+      if (Int(value, row.low, row.high, w.*row.whole)) return true;
+      wants = "a whole number from " + ValuesOf(row);
+      return false;
+    case Kind::kSize: {
+      if (value.empty() || value == "auto") {
+        w.width = w.height = 0;
+        return true;
+      }
+      const size_t x = value.find_first_of("xX");
+      int width = 0, height = 0;
+      if (x != std::string_view::npos && Int(value.substr(0, x), W::kMinWidth, W::kMaxWidth, width) &&
+          Int(value.substr(x + 1), W::kMinHeight, W::kMaxHeight, height)) {
+        w.width = width;
+        w.height = height;
+        return true;
+      }
+      wants = "WIDTHxHEIGHT from " + SizeText(W::kMinWidth, W::kMinHeight) + " to " +
+              SizeText(W::kMaxWidth, W::kMaxHeight) + ", like 1280x960, or auto";
+      return false;
+    }
+    case Kind::kChoice:
+      for (size_t i = 0; i < row.choices.size(); ++i) {
+        if (value != row.choices[i]) continue;
+        w.*row.choice = static_cast<WindowSetup::Picture>(i);
+        return true;
+      }
+      wants = ValuesOf(row);
+      return false;
+  }
+  return false;
+}
+
+std::string LinesOf(const SettingRow& row, const WindowSetup& w) {
+  return std::string("# ") + ValuesOf(row) + ": " + row.help + "\n" + row.name + " = " + ValueOf(row, w) + "\n";
+}
+
+std::string NamesOf(const std::vector<std::pair<std::string, GameKey>>& bindings, GameKey key) {
+  std::string names;
+  for (const auto& [name, k] : bindings) {
+    if (k != key) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
 
 std::string DefaultSettingsPath() {
   const std::string home = ConfigHome();
@@ -219,34 +317,24 @@ LoadedSettings LoadSettings(const std::string& path) {
 }
 
 std::string FormatSettings(const Settings& s) {
-  std::ostringstream out;
-  const auto yesNo = [](bool b) { return b ? "yes" : "no"; };
-  const auto bindings = [&out](const std::vector<std::pair<std::string, GameKey>>& list, GameKey key) {
-    std::string names;
-    for (const auto& [name, k] : list) {
-      if (k != key) continue;
-      if (!names.empty()) names += ", ";
-      names += name;
+  std::string out =
+      "# Koralimbus 2 settings. The game writes this file when a setting is changed in its window;\n"
+      "# options on the command line win over it for one run. docs/settings.md lists every key.\n";
+  for (const char* section : kSections) {
+    out += std::string("\n[") + section + "]\n";
+    for (const BindingSection& b : kBindingSections) {
+      if (std::strcmp(b.section, section) != 0) continue;
+      out += std::string("# ") + b.help + "\n";
+      for (int k = 0; k < kGameKeys; ++k) {
+        const std::string names = NamesOf(s.*b.bindings, static_cast<GameKey>(k));
+        if (!names.empty()) out += std::string(kGameKeyNames[k]) + " = " + names + "\n";
+      }
     }
-    if (!names.empty()) out << NameOf(key) << " = " << names << "\n";
-  };
-  out << "# Koralimbus 2 settings. The game writes this file when a setting is changed in its window;\n"
-         "# options on the command line win over it for one run. docs/settings.md lists every key.\n\n"
-         "[window]\n"
-         "# scale: the window in steps of 640 x 480 (0: about twice that); size: WIDTHxHEIGHT or auto\n"
-      << "scale = " << s.scale << "\n"
-      << "size = " << (s.width > 0 ? std::to_string(s.width) + "x" + std::to_string(s.height) : "auto") << "\n"
-      << "fullscreen = " << yesNo(s.fullscreen) << "\n"
-      << "# picture: 4:3 (fills the window as a 4:3 monitor) or pixel-exact (whole-number pixels)\n"
-      << "picture = " << (s.picture == Settings::Picture::kPixelExact ? "pixel-exact" : "4:3") << "\n"
-      << "vsync = " << yesNo(s.vsync) << "\n\n"
-      << "[sound]\nmute = " << yesNo(s.mute) << "\n\n"
-      << "[keys]\n# More keys for the game's keys (left right up down fire enter esc), e.g. left = a\n";
-  for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) bindings(s.keys, static_cast<GameKey>(k));
-  out << "\n[controller]\n# Buttons for fire, enter and esc; the d-pad and the left stick steer\n";
-  for (int k = 0; k < static_cast<int>(std::size(kGameKeyNames)); ++k) bindings(s.buttons, static_cast<GameKey>(k));
-  out << "deadzone = " << s.deadzone << "\n";
-  return out.str();
+    for (const SettingRow& row : kRows) {
+      if (std::strcmp(row.section, section) == 0) out += LinesOf(row, s.window);
+    }
+  }
+  return out;
 }
 
 bool SaveSettings(const std::string& path, const Settings& s, std::string& error) {

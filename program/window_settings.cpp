@@ -8,15 +8,7 @@
 namespace program {
 
 Settings WithCommandLine(Settings s, const Options& o) {
-  if (o.scale || o.width) {
-    s.scale = o.scale.value_or(0);
-    s.width = o.width.value_or(0);
-    s.height = o.height.value_or(0);
-  }
-  if (o.fullscreen) s.fullscreen = *o.fullscreen;
-  if (o.mute) s.mute = *o.mute;
-  if (o.pixelExact) s.picture = *o.pixelExact ? Settings::Picture::kPixelExact : Settings::Picture::kFourToThree;
-  if (o.vsync) s.vsync = *o.vsync;
+  s.window.Take(o.window, o.windowGiven);
   return s;
 }
 

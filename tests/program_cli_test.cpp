@@ -46,16 +46,24 @@ TEST(CommandLine, EveryOption) {
   EXPECT_EQ(o.shots, (std::vector<uint64_t>{0, 12, 300, 7}));
   EXPECT_EQ(o.shotDir, "pics");
   EXPECT_EQ(o.frameDelayMs, 0);
-  EXPECT_EQ(o.scale, 3);
-  EXPECT_EQ(o.width, 800);
-  EXPECT_EQ(o.height, 600);
-  EXPECT_EQ(o.fullscreen, true);
-  EXPECT_EQ(o.mute, true);
+  EXPECT_EQ(o.window.scale, 3);
+  EXPECT_EQ(o.window.width, 800);
+  EXPECT_EQ(o.window.height, 600);
+  EXPECT_TRUE(o.window.fullscreen);
+  EXPECT_TRUE(o.window.mute);
   EXPECT_TRUE(o.echoConsole);
-  EXPECT_EQ(o.pixelExact, true);
-  EXPECT_EQ(o.vsync, true);
+  EXPECT_EQ(o.window.picture, WindowSetup::Picture::kPixelExact);
+  EXPECT_TRUE(o.window.vsync);
+  EXPECT_EQ(o.windowGiven, WindowSetup::kScale | WindowSetup::kSize | WindowSetup::kFullscreen | WindowSetup::kMute |
+                               WindowSetup::kPicture | WindowSetup::kVsync);
   EXPECT_EQ(o.configPath, "my.ini");
   EXPECT_TRUE(o.rawScreenshots);
+}
+
+// What the command line gives of a yes-or-no window setting: nothing, or its value.
+std::optional<bool> Given(const program::Options& o, WindowSetup::Field field, bool (*value)(const WindowSetup&)) {
+  if ((o.windowGiven & field) == 0) return std::nullopt;
+  return value(o.window);
 }
 
 // The window's options are given or not: what is not given comes from the settings file, and the
@@ -75,11 +83,36 @@ TEST(CommandLine, WindowOptionsGivenOrNot) {
     SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
     program::Options o;
     ASSERT_EQ(Parse(c.args, o), std::nullopt);
-    EXPECT_EQ(o.fullscreen, c.fullscreen);
-    EXPECT_EQ(o.mute, c.mute);
-    EXPECT_EQ(o.vsync, c.vsync);
-    EXPECT_EQ(o.pixelExact, c.pixelExact);
-    EXPECT_FALSE(o.scale || o.width || o.height);
+    EXPECT_EQ(Given(o, WindowSetup::kFullscreen, [](const WindowSetup& w) { return w.fullscreen; }), c.fullscreen);
+    EXPECT_EQ(Given(o, WindowSetup::kMute, [](const WindowSetup& w) { return w.mute; }), c.mute);
+    EXPECT_EQ(Given(o, WindowSetup::kVsync, [](const WindowSetup& w) { return w.vsync; }), c.vsync);
+    EXPECT_EQ(Given(o, WindowSetup::kPicture,
+                    [](const WindowSetup& w) { return w.picture == WindowSetup::Picture::kPixelExact; }),
+              c.pixelExact);
+    EXPECT_EQ(o.windowGiven & (WindowSetup::kScale | WindowSetup::kSize | WindowSetup::kPauseUnfocused), 0u);
+  }
+}
+
+// --scale and --window each give both the scale and the size, the other one nothing; given
+// together, the size wins in the window as it does in the settings file.
+TEST(CommandLine, AScaleOrASizeGivesBoth) {
+  struct Case {
+    std::vector<const char*> args;
+    int scale, width, height;
+  };
+  const Case cases[] = {
+      {{"--scale", "3"}, 3, 0, 0},
+      {{"--window", "800x600"}, 0, 800, 600},
+      {{"--window", "800x600", "--scale", "2"}, 2, 800, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    program::Options o;
+    ASSERT_EQ(Parse(c.args, o), std::nullopt);
+    EXPECT_EQ(o.windowGiven, WindowSetup::kScale | WindowSetup::kSize);
+    EXPECT_EQ(o.window.scale, c.scale);
+    EXPECT_EQ(o.window.width, c.width);
+    EXPECT_EQ(o.window.height, c.height);
   }
 }
 

@@ -58,6 +58,9 @@ TEST(CommandLineValues, RefusedWithOneLineNamingTheOption) {
       {{"--window", "99999x99999"}, "--window"},
       {{"--window", "10241x480"}, "--window"},
       {{"--window", "-640x480"}, "--window"},
+      {{"--window", "319x240"}, "--window wants WIDTHxHEIGHT in pixels, like 1280x960, from 320x240 to 10240x7680"},
+      {{"--window", "320x239"}, "--window"},
+      {{"--window", "1x1"}, "--window"},
       {{"--headless", "--echo-console", "--trace", "-"}, "--echo-console and --trace -"},
       {{"--headless", "--echo-console", "--record", "-"}, "--echo-console and --record -"},
       {{"--no-such-option"}, "--no-such-option"},
@@ -84,15 +87,17 @@ TEST(CommandLineValues, TakenAtTheirLimits) {
   EXPECT_EQ(o.frameLimit, 18446744073709551615u);
   EXPECT_EQ(o.shots, (std::vector<uint64_t>{0, 18446744073709551615u}));
   EXPECT_EQ(o.frameDelayMs, 10000);
-  EXPECT_EQ(o.scale, 16);
-  EXPECT_EQ(o.width, 10240);
-  EXPECT_EQ(o.height, 7680);
-  EXPECT_TRUE(o.pauseUnfocused);
+  EXPECT_EQ(o.window.scale, 16);
+  EXPECT_EQ(o.window.width, 10240);
+  EXPECT_EQ(o.window.height, 7680);
+  EXPECT_TRUE(o.window.pauseUnfocused);
+  EXPECT_TRUE(o.windowGiven & WindowSetup::kPauseUnfocused);
 
   program::Options fraction;
-  ASSERT_EQ(Parse({"--frame-delay", "2.5", "--window", "1x1"}, fraction).code, std::nullopt);
+  ASSERT_EQ(Parse({"--frame-delay", "2.5", "--window", "320x240"}, fraction).code, std::nullopt);
   EXPECT_EQ(fraction.frameDelayMs, 2.5);
-  EXPECT_EQ(fraction.width, 1);
+  EXPECT_EQ(fraction.window.width, 320);
+  EXPECT_EQ(fraction.window.height, 240);
 }
 
 // The exit codes listed by --help are every code the program has.

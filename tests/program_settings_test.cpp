@@ -38,18 +38,25 @@ TEST(Settings, WhatAFileSays) {
   const Case cases[] = {
       {"an empty file: the defaults", "",
        [](const Settings& s) {
-         return s.scale == 0 && s.width == 0 && !s.fullscreen && !s.mute && !s.vsync &&
-                s.picture == Settings::Picture::kFourToThree && s.keys.empty() && s.buttons.size() == 3 &&
-                s.deadzone == 8000;
+         const WindowSetup& w = s.window;
+         return w.scale == 0 && w.width == 0 && !w.fullscreen && !w.mute && !w.vsync &&
+                w.picture == WindowSetup::Picture::kFourThree && s.keys.empty() && s.buttons.size() == 3 &&
+                w.deadzone == 8000;
        }},
       {"the window", "[window]\nscale = 3\nfullscreen = yes\npicture = pixel-exact\nvsync = on\n",
        [](const Settings& s) {
-         return s.scale == 3 && s.fullscreen && s.vsync && s.picture == Settings::Picture::kPixelExact;
+         const WindowSetup& w = s.window;
+         return w.scale == 3 && w.fullscreen && w.vsync && w.picture == WindowSetup::Picture::kPixelExact;
        }},
       {"a size, and auto again", "[window]\nsize = 1000x750\n",
-       [](const Settings& s) { return s.width == 1000 && s.height == 750; }},
-      {"size auto", "[window]\nsize = auto\n", [](const Settings& s) { return s.width == 0 && s.height == 0; }},
-      {"mute", "[sound]\nmute = true\n", [](const Settings& s) { return s.mute; }},
+       [](const Settings& s) { return s.window.width == 1000 && s.window.height == 750; }},
+      {"a size at the largest", "[window]\nsize = 10240X7680\n",
+       [](const Settings& s) { return s.window.width == 10240 && s.window.height == 7680; }},
+      {"a size at the smallest", "[window]\nsize = 320x240\n",
+       [](const Settings& s) { return s.window.width == 320 && s.window.height == 240; }},
+      {"size auto", "[window]\nsize = auto\n",
+       [](const Settings& s) { return s.window.width == 0 && s.window.height == 0; }},
+      {"mute", "[sound]\nmute = true\n", [](const Settings& s) { return s.window.mute; }},
       {"keys, names in any case, several to one game key", "[keys]\nleft = a, Keypad4\nfire = Space\nright=D\n",
        [](const Settings& s) {
          return s.keys.size() == 4 && s.keys[0] == std::pair<std::string, GameKey>{"a", GameKey::kLeft} &&
@@ -59,14 +66,14 @@ TEST(Settings, WhatAFileSays) {
       {"controller buttons replace the defaults", "[controller]\nfire = b, x\ndeadzone = 12000\n",
        [](const Settings& s) {
          return s.buttons.size() == 2 && s.buttons[0] == std::pair<std::string, GameKey>{"b", GameKey::kFire} &&
-                s.deadzone == 12000;
+                s.window.deadzone == 12000;
        }},
       {"the deadzone alone keeps the default buttons", "[controller]\ndeadzone = 0\n",
-       [](const Settings& s) { return s.buttons.size() == 3 && s.deadzone == 0; }},
+       [](const Settings& s) { return s.buttons.size() == 3 && s.window.deadzone == 0; }},
       {"comments and blank lines", "# a comment\n; another\n\n[sound]\n  mute = no  \n",
-       [](const Settings& s) { return !s.mute; }},
-      {"names in any case", "[Window]\nFullScreen = yes\n", [](const Settings& s) { return s.fullscreen; }},
-      {"a byte-order mark", "\xEF\xBB\xBF[sound]\nmute = yes\n", [](const Settings& s) { return s.mute; }},
+       [](const Settings& s) { return !s.window.mute; }},
+      {"names in any case", "[Window]\nFullScreen = yes\n", [](const Settings& s) { return s.window.fullscreen; }},
+      {"a byte-order mark", "\xEF\xBB\xBF[sound]\nmute = yes\n", [](const Settings& s) { return s.window.mute; }},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -84,7 +91,11 @@ TEST(Settings, ADamagedFileSaysWhereAndWhy) {
   const Case cases[] = {
       {"[window]\nscale = big\n", "[window] scale = big: wants a whole number"},
       {"[window]\nscale = 17\n", "[window] scale = 17"},
-      {"[window]\nsize = 10x10\n", "size = 10x10: wants WIDTHxHEIGHT"},
+      {"[window]\nsize = 10x10\n", "size = 10x10: wants WIDTHxHEIGHT from 320x240 to 10240x7680"},
+      {"[window]\nsize = 16384x16384\n", "size = 16384x16384: wants WIDTHxHEIGHT"},
+      {"[window]\nsize = 10241x480\n", "size = 10241x480"},
+      {"[window]\nsize = 640x7681\n", "size = 640x7681"},
+      {"[window]\nsize = 640\n", "size = 640"},
       {"[window]\nfullscreen = maybe\n", "fullscreen = maybe: wants yes or no"},
       {"[window]\npicture = stretched\n", "wants 4:3 or pixel-exact"},
       {"[window]\ncolour = red\n", "[window] has no setting colour"},
@@ -93,38 +104,59 @@ TEST(Settings, ADamagedFileSaysWhereAndWhy) {
       {"[keys]\nleft = a,,b\n", "wants names of keys"},
       {"[keys]\njump = a\n", "[keys] has no setting jump"},
       {"[controller]\ndeadzone = -1\n", "deadzone = -1"},
+      {"[controller]\ndeadzone = 32001\n", "deadzone = 32001: wants a whole number from 0 to 32000"},
+      {"[keys]\ndeadzone = 10\n", "[keys] has no setting deadzone"},
+      {"[window]\nmute = yes\n", "[window] has no setting mute"},
       {"[window]\nscale = 2\n[sound]\nmute = loud\n", "[sound] mute = loud"},
   };
   for (const Case& c : cases) {
     Settings s;
-    s.scale = 5;
+    s.window.scale = 5;
     std::string error;
     EXPECT_FALSE(program::ParseSettings(c.text, s, error)) << c.text;
     EXPECT_NE(error.find(c.said), std::string::npos) << c.text << " said: " << error;
-    EXPECT_EQ(s.scale, 5) << "a damaged file changes nothing";
+    EXPECT_EQ(s.window.scale, 5) << "a damaged file changes nothing";
   }
 }
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   Settings s;
-  s.scale = 2;
-  s.width = 1024;
-  s.height = 768;
-  s.fullscreen = true;
-  s.picture = Settings::Picture::kPixelExact;
-  s.vsync = true;
-  s.mute = true;
+  s.window.scale = 2;
+  s.window.width = 1024;
+  s.window.height = 768;
+  s.window.fullscreen = true;
+  s.window.picture = WindowSetup::Picture::kPixelExact;
+  s.window.vsync = true;
+  s.window.mute = true;
   s.keys = {{"a", GameKey::kLeft}, {"d", GameKey::kRight}, {"w", GameKey::kUp}, {"f5", GameKey::kFire}};
   s.buttons = {{"x", GameKey::kFire}, {"start", GameKey::kEnter}};
-  s.deadzone = 5000;
+  s.window.deadzone = 5000;
   Settings back;
   std::string error;
   ASSERT_TRUE(program::ParseSettings(program::FormatSettings(s), back, error)) << error;
   EXPECT_EQ(program::FormatSettings(back), program::FormatSettings(s));
   EXPECT_EQ(back.keys, s.keys);
   EXPECT_EQ(back.buttons, s.buttons);
-  EXPECT_EQ(back.width, 1024);
-  EXPECT_TRUE(back.vsync && back.mute && back.fullscreen);
+  EXPECT_EQ(back.window.width, 1024);
+  EXPECT_TRUE(back.window.vsync && back.window.mute && back.window.fullscreen);
+
+  // Each setting's lines alone, under their section, read back as what they say: a line can be
+  // written on its own.
+  for (const program::SettingRow& row : program::SettingRows()) {
+    SCOPED_TRACE(row.name);
+    const std::string lines = program::LinesOf(row, s.window);
+    EXPECT_EQ(lines.find(std::string("\n") + row.name + " = " + program::ValueOf(row, s.window) + "\n"),
+              lines.find('\n'))
+        << lines;
+    Settings one;
+    ASSERT_TRUE(program::ParseSettings(std::string("[") + row.section + "]\n" + lines, one, error)) << error;
+    EXPECT_EQ(program::ValueOf(row, one.window), program::ValueOf(row, s.window));
+    EXPECT_NE(program::ValueOf(row, one.window), program::ValueOf(row, Settings{}.window)) << "not the default";
+  }
+  // And the defaults read back as the defaults, the controller's buttons among them.
+  ASSERT_TRUE(program::ParseSettings(program::FormatSettings(Settings{}), back, error)) << error;
+  EXPECT_EQ(program::FormatSettings(back), program::FormatSettings(Settings{}));
+  EXPECT_EQ(back.buttons, Settings{}.buttons);
 }
 
 TEST_F(SettingsFile, AMissingFileGivesTheDefaultsQuietly) {
@@ -132,7 +164,7 @@ TEST_F(SettingsFile, AMissingFileGivesTheDefaultsQuietly) {
   const auto loaded = program::LoadSettings((dir_ / "none.ini").string());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(loaded.canSave);
-  EXPECT_EQ(loaded.settings.scale, 0);
+  EXPECT_EQ(loaded.settings.window.scale, 0);
 }
 
 TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndKeptAsBad) {
@@ -142,7 +174,7 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndKeptAsBad) {
   testing::internal::CaptureStderr();
   const auto loaded = program::LoadSettings(file.string());
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(loaded.settings.scale, 0) << "the defaults, not half of the file";
+  EXPECT_EQ(loaded.settings.window.scale, 0) << "the defaults, not half of the file";
   EXPECT_TRUE(loaded.canSave);
   EXPECT_EQ(said.rfind("koralimbus: ", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -166,12 +198,12 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
 TEST_F(SettingsFile, SavingMakesTheFolderAndWritesWholeOrNotAtAll) {
   const fs::path file = dir_ / "new" / "folder" / "settings.ini";
   Settings s;
-  s.mute = true;
+  s.window.mute = true;
   std::string error;
   ASSERT_TRUE(program::SaveSettings(file.string(), s, error)) << error;
   Settings back;
   ASSERT_TRUE(program::ParseSettings(kortest::ReadFile(file), back, error)) << error;
-  EXPECT_TRUE(back.mute);
+  EXPECT_TRUE(back.window.mute);
   EXPECT_FALSE(fs::exists(file.string() + ".new"));
 
   // A save that cannot be finished leaves the old file as it was.

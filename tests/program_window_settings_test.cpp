@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "program/cli.h"
 #include "program/window_settings.h"
 #include "support/fixture.h"
 
@@ -25,37 +27,37 @@ Settings Parsed(const std::string& text) {
   return s;
 }
 
+// The options of a command line, as cli::Parse gives them.
+Options CommandLine(std::vector<const char*> args) {
+  args.insert(args.begin(), "koralimbus");
+  Options o;
+  EXPECT_EQ(cli::Parse(static_cast<int>(args.size()), args.data(), o), std::nullopt);
+  return o;
+}
+
 TEST(WindowSettings, TheCommandLineWinsForThisRun) {
   struct Case {
-    const char* what;
-    void (*give)(Options&);
-    bool (*check)(const Settings&);
+    std::vector<const char*> args;
+    bool (*check)(const WindowSetup&);
   };
   const Case cases[] = {
-      {"nothing given: the file's", [](Options&) {},
-       [](const Settings& s) { return s.scale == 2 && s.width == 1000 && s.fullscreen && !s.mute && !s.vsync; }},
-      {"--scale stands for the file's size too", [](Options& o) { o.scale = 3; },
-       [](const Settings& s) { return s.scale == 3 && s.width == 0 && s.height == 0; }},
-      {"--window stands for the file's scale too",
-       [](Options& o) {
-         o.width = 800;
-         o.height = 600;
-       },
-       [](const Settings& s) { return s.scale == 0 && s.width == 800 && s.height == 600; }},
-      {"--no-fullscreen", [](Options& o) { o.fullscreen = false; }, [](const Settings& s) { return !s.fullscreen; }},
-      {"--mute", [](Options& o) { o.mute = true; }, [](const Settings& s) { return s.mute && s.scale == 2; }},
-      {"--picture 4:3", [](Options& o) { o.pixelExact = false; },
-       [](const Settings& s) { return s.picture == Settings::Picture::kFourToThree; }},
-      {"--vsync", [](Options& o) { o.vsync = true; }, [](const Settings& s) { return s.vsync; }},
+      {{}, [](const WindowSetup& w) { return w.scale == 2 && w.width == 1000 && w.fullscreen && !w.mute && !w.vsync; }},
+      // --scale stands for the file's size too, and --window for its scale.
+      {{"--scale", "3"}, [](const WindowSetup& w) { return w.scale == 3 && w.width == 0 && w.height == 0; }},
+      {{"--window", "800x600"}, [](const WindowSetup& w) { return w.scale == 0 && w.width == 800 && w.height == 600; }},
+      {{"--no-fullscreen"}, [](const WindowSetup& w) { return !w.fullscreen && w.scale == 2; }},
+      {{"--mute"}, [](const WindowSetup& w) { return w.mute && w.scale == 2 && w.fullscreen; }},
+      {{"--picture", "4:3"}, [](const WindowSetup& w) { return w.picture == WindowSetup::Picture::kFourThree; }},
+      {{"--vsync"}, [](const WindowSetup& w) { return w.vsync && w.picture == WindowSetup::Picture::kPixelExact; }},
+      {{"--pause-unfocused"}, [](const WindowSetup& w) { return w.pauseUnfocused && w.deadzone == 9000; }},
   };
   const Settings file = Parsed(
-      "[window]\nscale = 2\nsize = 1000x750\nfullscreen = yes\npicture = pixel-exact\n[keys]\nleft = a\n");
+      "[window]\nscale = 2\nsize = 1000x750\nfullscreen = yes\npicture = pixel-exact\n[keys]\nleft = a\n"
+      "[controller]\ndeadzone = 9000\n");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Options o;
-    c.give(o);
-    const Settings s = program::WithCommandLine(file, o);
-    EXPECT_TRUE(c.check(s));
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    const Settings s = program::WithCommandLine(file, CommandLine(c.args));
+    EXPECT_TRUE(c.check(s.window));
     EXPECT_EQ(s.keys, file.keys);  // bindings are the file's alone
   }
 }
@@ -79,22 +81,19 @@ TEST_F(Keeper, WritesThePlayersChangesOverWhatWasReadAndNothingElse) {
   testing::internal::CaptureStderr();
   program::SettingsKeeper keeper(path_);
   // The run plays muted and pixel-exact from the command line; the player makes it full screen.
-  Options o;
-  o.mute = true;
-  o.pixelExact = true;
-  EXPECT_TRUE(program::WithCommandLine(keeper.Read(), o).mute);
-  keeper.Keep([](Settings& s) { s.fullscreen = true; });
+  EXPECT_TRUE(program::WithCommandLine(keeper.Read(), CommandLine({"--mute", "--picture", "pixel-exact"})).window.mute);
+  keeper.Keep([](Settings& s) { s.window.fullscreen = true; });
   Settings saved = Parsed(kortest::ReadFile(path_));
-  EXPECT_TRUE(saved.fullscreen);
-  EXPECT_FALSE(saved.mute);
-  EXPECT_EQ(saved.picture, Settings::Picture::kFourToThree);
-  EXPECT_EQ(saved.scale, 2);
+  EXPECT_TRUE(saved.window.fullscreen);
+  EXPECT_FALSE(saved.window.mute);
+  EXPECT_EQ(saved.window.picture, WindowSetup::Picture::kFourThree);
+  EXPECT_EQ(saved.window.scale, 2);
   ASSERT_EQ(saved.keys.size(), 1u);
   EXPECT_EQ(saved.keys[0].first, "x");
   // Changes add up, each saved at once.
-  keeper.Keep([](Settings& s) { s.mute = true; });
+  keeper.Keep([](Settings& s) { s.window.mute = true; });
   saved = Parsed(kortest::ReadFile(path_));
-  EXPECT_TRUE(saved.fullscreen && saved.mute);
+  EXPECT_TRUE(saved.window.fullscreen && saved.window.mute);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(fs::exists(path_ + ".new"));
 }
@@ -103,7 +102,7 @@ TEST_F(Keeper, AFileThatCouldNotBeReadIsNeverWritten) {
   fs::create_directories(path_);  // a folder where the file should be: there, and unreadable
   testing::internal::CaptureStderr();
   program::SettingsKeeper keeper(path_);
-  keeper.Keep([](Settings& s) { s.fullscreen = true; });
+  keeper.Keep([](Settings& s) { s.window.fullscreen = true; });
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("cannot read the settings"), std::string::npos) << err;
   EXPECT_TRUE(fs::is_directory(path_));
@@ -114,12 +113,12 @@ TEST_F(Keeper, ADamagedFileIsKeptAndTheChangesStartAFreshOne) {
   std::ofstream(path_) << "[window]\nscale = lots\n";
   testing::internal::CaptureStderr();
   program::SettingsKeeper keeper(path_);
-  keeper.Keep([](Settings& s) { s.mute = true; });
+  keeper.Keep([](Settings& s) { s.window.mute = true; });
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(kortest::ReadFile(path_ + ".bad"), "[window]\nscale = lots\n");
   const Settings saved = Parsed(kortest::ReadFile(path_));
-  EXPECT_TRUE(saved.mute);
-  EXPECT_EQ(saved.scale, 0);
+  EXPECT_TRUE(saved.window.mute);
+  EXPECT_EQ(saved.window.scale, 0);
 }
 
 TEST_F(Keeper, AFileThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
@@ -127,8 +126,8 @@ TEST_F(Keeper, AFileThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
   const std::string path = (dir_ / "blocker" / "settings.ini").string();
   testing::internal::CaptureStderr();
   program::SettingsKeeper keeper(path);
-  keeper.Keep([](Settings& s) { s.mute = true; });
-  keeper.Keep([](Settings& s) { s.fullscreen = true; });
+  keeper.Keep([](Settings& s) { s.window.mute = true; });
+  keeper.Keep([](Settings& s) { s.window.fullscreen = true; });
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("koralimbus: cannot save the settings " + path + ": ", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line for both
@@ -137,9 +136,9 @@ TEST_F(Keeper, AFileThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
 TEST_F(Keeper, NoFileNoSaving) {
   testing::internal::CaptureStderr();
   program::SettingsKeeper keeper("");
-  keeper.Keep([](Settings& s) { s.mute = true; });
+  keeper.Keep([](Settings& s) { s.window.mute = true; });
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(keeper.Read().mute);
+  EXPECT_FALSE(keeper.Read().window.mute);
 }
 
 }  // namespace

@@ -141,9 +141,9 @@ TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
   // the same (a recording without times reads a clock of its own).
   kortest::ResetWorld();
   SdlOptions options;
-  options.width = 640;
-  options.height = 480;
-  options.mute = true;
+  options.window.width = 640;
+  options.window.height = 480;
+  options.window.mute = true;
   options.buttons = {{"a", {' ', 0}}, {"start", {13, 0}}, {"back", {27, 0}}};
   std::string error;
   std::unique_ptr<Host> host = CreateSdlHost(options, error);
@@ -195,9 +195,9 @@ TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
 // Unplugged and plugged in again in the middle of a game: it plays on.
 TEST_F(Controller, PluggedInWhileTheGameRuns) {
   SdlOptions options;
-  options.width = 320;
-  options.height = 240;
-  options.mute = true;
+  options.window.width = 320;
+  options.window.height = 240;
+  options.window.mute = true;
   options.buttons = {{"start", {13, 0}}};
   std::string error;
   std::unique_ptr<Host> host = CreateSdlHost(options, error);

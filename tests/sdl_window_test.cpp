@@ -43,6 +43,12 @@ void PushText(const char* utf8) {
   SDL_PushEvent(&ev);
 }
 
+// What the host said the player changed.
+struct Change {
+  WindowSetup now;
+  WindowSetup::Fields fields;
+};
+
 std::vector<int> TakeKeys() {
   std::vector<int> got;
   while (keyboard::Pending() > 0) got.push_back(keyboard::TakeKey());
@@ -62,9 +68,9 @@ class Window : public ::testing::Test {
   }
 
   void Open(int width, int height, SdlOptions options = {}) {
-    options.width = width;
-    options.height = height;
-    options.mute = true;
+    options.window.width = width;
+    options.window.height = height;
+    options.window.mute = true;
     std::string error;
     host_ = CreateSdlHost(options, error);
     // Thrown rather than asserted: an assertion would leave only this helper, and the test
@@ -339,9 +345,11 @@ TEST_F(Window, BoundKeysGiveTheGameKeyAndNotTheirText) {
 
 // The window's own keys change a setting, say so to the program, and give the game nothing.
 TEST_F(Window, MuteAndPictureKeysReportTheChange) {
-  std::vector<SdlChange> changes;
+  std::vector<Change> changes;
   SdlOptions options;
-  options.onChange = [&changes](const SdlChange& c) { changes.push_back(c); };
+  options.onChange = [&changes](const WindowSetup& now, WindowSetup::Fields changed) {
+    changes.push_back({now, changed});
+  };
   Open(800, 600, options);
   TextBackground(2);
   ClrScr();
@@ -350,10 +358,12 @@ TEST_F(Window, MuteAndPictureKeysReportTheChange) {
   PushKey(SDLK_m, KMOD_LCTRL);
   EXPECT_FALSE(KeyPressed());
   ASSERT_EQ(changes.size(), 3u);
-  EXPECT_EQ(changes[0].mute, false);  // Open mutes: the first press sounds again
-  EXPECT_EQ(changes[1].pixelExact, true);
-  EXPECT_EQ(changes[2].mute, true);
-  EXPECT_FALSE(changes[0].fullscreen || changes[0].pixelExact || changes[1].mute || changes[0].windowSize);
+  EXPECT_EQ(changes[0].fields, WindowSetup::kMute);  // only what changed
+  EXPECT_FALSE(changes[0].now.mute);                 // Open mutes: the first press sounds again
+  EXPECT_EQ(changes[1].fields, WindowSetup::kPicture);
+  EXPECT_EQ(changes[1].now.picture, WindowSetup::Picture::kPixelExact);
+  EXPECT_EQ(changes[2].fields, WindowSetup::kMute);
+  EXPECT_TRUE(changes[2].now.mute);
   // The picture is now pixel-exact: 720 x 400 in blocks of one across, one down (near 9:10 of
   // its 4:3 shape), in the middle of 800 x 600.
   Read();
@@ -365,9 +375,11 @@ TEST_F(Window, MuteAndPictureKeysReportTheChange) {
 
 // The window's size, changed by the player, is told when the host closes.
 TEST_F(Window, TellsTheWindowsSizeAtTheEnd) {
-  std::vector<SdlChange> changes;
+  std::vector<Change> changes;
   SdlOptions options;
-  options.onChange = [&changes](const SdlChange& c) { changes.push_back(c); };
+  options.onChange = [&changes](const WindowSetup& now, WindowSetup::Fields changed) {
+    changes.push_back({now, changed});
+  };
   Open(640, 480, options);
   SDL_SetWindowSize(SDL_GetWindowFromID(1), 700, 500);
   host_->Sleep(50'000);
@@ -375,8 +387,8 @@ TEST_F(Window, TellsTheWindowsSizeAtTheEnd) {
   SetHost(&kortest::Headless());
   host_.reset();
   ASSERT_EQ(changes.size(), 1u);
-  ASSERT_TRUE(changes[0].windowSize);
-  EXPECT_EQ(*changes[0].windowSize, std::make_pair(700, 500));
+  EXPECT_EQ(changes[0].fields, WindowSetup::kSize);
+  EXPECT_EQ(std::make_pair(changes[0].now.width, changes[0].now.height), std::make_pair(700, 500));
 }
 
 // Pixel-exact: every picture pixel the same whole block of window pixels, through either presenter.
@@ -384,8 +396,8 @@ TEST_F(Window, PixelExactPicturesThroughEitherPresenter) {
   for (const bool vsync : {false, true}) {
     SCOPED_TRACE(vsync ? "the renderer" : "the window's surface");
     SdlOptions options;
-    options.pixelExact = true;
-    options.vsync = vsync;
+    options.window.picture = WindowSetup::Picture::kPixelExact;
+    options.window.vsync = vsync;
     testing::internal::CaptureStderr();  // a display without vsync says so
     Open(1300, 1000, options);
     testing::internal::GetCapturedStderr();
@@ -472,8 +484,8 @@ TEST_F(Window, SleepWaitsOnTheRealClock) {
 TEST_F(Window, WorksWithTheSpeakerOnOrWithoutAnAudioDevice) {
   std::string error;
   SdlOptions options;
-  options.width = 320;
-  options.height = 240;
+  options.window.width = 320;
+  options.window.height = 240;
   host_ = CreateSdlHost(options, error);
   ASSERT_NE(host_, nullptr) << error;
   SetHost(host_.get());

@@ -1,92 +1,52 @@
-// sdl_host.cpp -- the window, keyboard, controller and speaker host on SDL2: the window and its
-// keys, and the waits. The picture goes to the window through a presenter (sdl_presenter.h).
-//
-// A wait of the game asks nothing of the window system until its last slice, where the events
-// are gathered once; what they brought is read from SDL's queue by the KeyPressed after it.
+// sdl_host.cpp -- the window, keyboard, controller and speaker host on SDL2: the window, its
+// size, its events and its own keys, and the pause while it is unfocused. The picture goes to the
+// window through a presenter (sdl_presenter.h); the waits are paced by sdl_pacing.h, the settings'
+// bindings are turned into keys and buttons by sdl_bindings.h, and the logs for measuring are kept
+// by sdl_measuring.h.
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 #include "boundary/exit.h"
 #include "boundary/keyboard.h"
 #include "boundary/screen.h"
+#include "hosts/sdl/sdl_bindings.h"
 #include "hosts/sdl/sdl_controller.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/sdl_measuring.h"
+#include "hosts/sdl/sdl_pacing.h"
 #include "hosts/sdl/sdl_presenter.h"
 #include "hosts/sdl/sdl_speaker.h"
 #include "hosts/sdl/sdl_system.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using sdlhost::Clock;
 
 constexpr const char* kTitle = "Koralimbus 2";
 constexpr const char* kPausedTitle = "Koralimbus 2 (paused)";
 
-// A key of the settings that gives a game key: matched by the character it types, or by the key.
-struct KeyBinding {
-  char typed = 0;  // lower case for a letter
-  SDL_Keycode key = SDLK_UNKNOWN;
-  keyboard::Codes codes;
-};
-
-std::vector<KeyBinding> KeyBindings(const std::vector<SdlBinding>& names) {
-  std::vector<KeyBinding> out;
-  for (const SdlBinding& b : names) {
-    if (sdlhost::IsGameKeyName(b.name)) {
-      std::fprintf(stderr, "koralimbus: the settings bind \"%s\", one of the game's own keys, which keeps what it does\n",
-                   b.name.c_str());
-    } else if (b.name.size() == 1 && b.name[0] > ' ' && b.name[0] < 127) {
-      const char c = b.name[0];
-      out.push_back({c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c, SDLK_UNKNOWN, b.codes});
-    } else if (const auto key = sdlhost::KeyOfName(b.name)) {
-      out.push_back({0, *key, b.codes});
-    } else {
-      std::fprintf(stderr, "koralimbus: the settings name no key \"%s\" (docs/settings.md lists them); it is left out\n",
-                   b.name.c_str());
-    }
-  }
-  return out;
+// The window's size out of full screen at the start: the set-up's size, else its scale, else
+// about twice the 640 x 480 picture, smaller if the screen is.
+std::pair<int, int> StartSize(const WindowSetup& setup) {
+  if (setup.width > 0 && setup.height > 0) return {setup.width, setup.height};
+  if (setup.scale > 0) return {640 * setup.scale, 480 * setup.scale};
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {640 * 2, 480 * 2};
+  const double fit = std::min((usable.w - 40) / 640.0, (usable.h - 80) / 480.0);
+  const double s = std::clamp(fit, 1.0, 2.0);
+  return {static_cast<int>(640 * s), static_cast<int>(480 * s)};
 }
 
-std::vector<sdlhost::Controllers::Binding> ButtonBindings(const std::vector<SdlBinding>& names) {
-  std::vector<sdlhost::Controllers::Binding> out;
-  for (const SdlBinding& b : names) {
-    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(b.name.c_str());
-    if (button == SDL_CONTROLLER_BUTTON_INVALID) {
-      std::fprintf(stderr, "koralimbus: the settings name no controller button \"%s\"; it is left out\n", b.name.c_str());
-    } else if (button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-      std::fprintf(stderr, "koralimbus: the settings bind the d-pad's \"%s\", which always steers\n", b.name.c_str());
-    } else {
-      out.push_back({button, b.codes});
-    }
-  }
-  return out;
-}
-
-// A log for measuring named by the environment variable `variable`, appended to; none when the
-// variable is unset or the file cannot be opened (one line says so, and the game plays on).
-std::FILE* OpenMeasuringLog(const char* variable, const char* what) {
-  const char* path = std::getenv(variable);
-  if (path == nullptr || *path == '\0') return nullptr;
-  std::FILE* log = std::fopen(path, "a");
-  if (log == nullptr) {
-    std::fprintf(stderr, "koralimbus: cannot write the %s %s: %s; going on without it\n", what, path, std::strerror(errno));
-  }
-  return log;
-}
-
-class SdlHost final : public Host {
+class SdlHost final : public Host, private sdlhost::Paced {
  public:
-  SdlHost(const SdlOptions& options, std::string& error) : options_(options) {
+  SdlHost(const SdlOptions& options, std::string& error) : options_(options), setup_(options.window) {
     // Ctrl+C in the terminal is the services' Ctrl-Break, not a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -105,72 +65,48 @@ class SdlHost final : public Host {
       return;
     }
     if (driver && std::strcmp(driver, "x11") == 0) sdlhost::WatchDisplayConnection();
-    int w = 640 * 2, h = 480 * 2;
-    if (options.width > 0 && options.height > 0) {
-      w = options.width;
-      h = options.height;
-    } else if (options.scale > 0) {
-      w = 640 * options.scale;
-      h = 480 * options.scale;
-    } else {
-      // About twice the 640 x 480 picture, smaller if the screen is.
-      SDL_Rect usable;
-      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        const double fit = std::min((usable.w - 40) / 640.0, (usable.h - 80) / 480.0);
-        const double s = std::clamp(fit, 1.0, 2.0);
-        w = static_cast<int>(640 * s);
-        h = static_cast<int>(480 * s);
-      }
-    }
-    windowed_ = startWindowed_ = {w, h};
+    windowed_ = startWindowed_ = StartSize(setup_);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (setup_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_.first,
+                               windowed_.second, flags);
     if (window_ == nullptr) {
       error = SDL_GetError();
       return;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
+    SDL_SetWindowMinimumSize(window_, WindowSetup::kMinWidth, WindowSetup::kMinHeight);
     sdlhost::FillDisplay(window_);
-    const sdlhost::Fit fit = options.pixelExact ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree;
-    presenter_ = options.vsync ? sdlhost::MakeRendererPresenter(window_, fit, true, error)
-                               : sdlhost::MakeSurfacePresenter(window_, fit, error);
+    presenter_ = setup_.vsync ? sdlhost::MakeRendererPresenter(window_, setup_.picture, true, error)
+                              : sdlhost::MakeSurfacePresenter(window_, setup_.picture, error);
     if (presenter_ == nullptr) return;
-    if (options.vsync && !presenter_->Vsync()) {
+    if (setup_.vsync && !presenter_->Vsync()) {
       std::fprintf(stderr, "koralimbus: this display offers no vsync; pictures are shown without it\n");
     }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0) {
-      gap_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
+      pacer_.SetRefresh(mode.refresh_rate);
     }
-    // For measuring (tools/perf/, docs/PERFORMANCE.md): a line for every picture shown, and one
-    // for every end of a Sleep, the frame's clock in play.
-    pictureLog_ = OpenMeasuringLog("KORALIMBUS_PICTURE_LOG", "picture log");
-    waitLog_ = OpenMeasuringLog("KORALIMBUS_WAIT_LOG", "wait log");
-    keys_ = KeyBindings(options.keys);
-    controllers_ = std::make_unique<sdlhost::Controllers>(ButtonBindings(options.buttons), options.deadzone);
+    logs_.Open();
+    keys_ = sdlhost::KeyBindings(options.keys);
+    controllers_ = std::make_unique<sdlhost::Controllers>(sdlhost::ButtonBindings(options.buttons), setup_.deadzone);
     SDL_StartTextInput();
-    mute_ = options.mute;
-    pixelExact_ = options.pixelExact;
-    speaker_ = std::make_unique<sdlhost::Speaker>(options.mute);
+    speaker_ = std::make_unique<sdlhost::Speaker>(setup_.mute);
     start_ = Clock::now();
     ok_ = true;
   }
 
   ~SdlHost() override {
-    if (ok_ && windowed_ != startWindowed_ && options_.onChange) {
-      SdlChange change;
-      change.windowSize = windowed_;
-      options_.onChange(change);
+    if (ok_ && windowed_ != startWindowed_) {
+      setup_.width = windowed_.first;
+      setup_.height = windowed_.second;
+      Changed(WindowSetup::kSize);
     }
     speaker_.reset();
     controllers_.reset();
     presenter_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_Quit();
-    if (pictureLog_ != nullptr) std::fclose(pictureLog_);
-    if (waitLog_ != nullptr) std::fclose(waitLog_);
   }
 
   bool Ok() const { return ok_; }
@@ -178,53 +114,18 @@ class SdlHost final : public Host {
   void Present(const screen::Screen& s) override { screen_ = &s; }
 
   void Sleep(uint64_t micros) override {
-    HoldWhileUnfocused();
-    Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
-    Show(false);
-    bool gathered = false;  // the events of the last slice
-    Clock::time_point lastGathered = Clock::now();
-    for (;;) {
-      const Clock::time_point t = Clock::now();
-      if (pending_ && t >= lastPresent_ + gap_ && ShowsWithin(deadline)) Show(false);
-      // The events: once, in the last slice, which is as long as gathering them takes, and now
-      // and then in a long wait, so that the window still answers (a close, an uncovering). A
-      // hold in the middle of the wait adds what was left of it after.
-      const Clock::time_point lastSlice = deadline - gatherCost_;
-      const bool inLastSlice = !gathered && t >= lastSlice;
-      if (inLastSlice || t - lastGathered >= kLongestNap) {
-        Gather();
-        const Clock::time_point done = Clock::now();
-        if (inLastSlice) {
-          gathered = true;
-          gatherCost_ = (gatherCost_ * 7 + std::min<Clock::duration>(done - t, kLongestSlice)) / 8;
-        }
-        lastGathered = done;
-        deadline += HoldWhileUnfocused();
-        continue;
-      }
-      if (t >= deadline) break;
-      Clock::time_point until = std::min(gathered ? deadline : lastSlice, lastGathered + kLongestNap);
-      if (pending_ && ShowsWithin(deadline)) until = std::min(until, std::max(t, lastPresent_ + gap_));
-      NapUntil(until);
-    }
-    lastWait_ = Clock::now();
-    if (waitLog_ != nullptr) {
-      // When the wait ended, in seconds of the monotonic clock, and how far past its deadline in
-      // microseconds.
-      using std::chrono::duration;
-      std::fprintf(waitLog_, "%.6f %.0f\n", duration<double>(lastWait_.time_since_epoch()).count(),
-                   duration<double, std::micro>(lastWait_ - deadline).count());
-    }
+    const Clock::time_point deadline = pacer_.Sleep(micros, *this);
+    logs_.WaitEnded(pacer_.LastWait(), deadline);
   }
 
   void WaitForKey() override {
-    HoldWhileUnfocused();
+    Hold();
     Show(false);
     SDL_Event ev;
     // Short enough to show blinking text and cursor on time.
     if (SDL_WaitEventTimeout(&ev, 20) != 0) Handle(ev);
     Gather();
-    lastWait_ = Clock::now();
+    pacer_.Waited();
   }
 
   void Poll() override {
@@ -232,13 +133,13 @@ class SdlHost final : public Host {
     // asking the window system again. A program that only polls gathers them here, and gets its
     // pictures shown here too; one that also waits gets them shown inside its waits, where the
     // time they take counts towards the wait.
-    const bool waits = Clock::now() - lastWait_ <= kWaitsShowPictures;
+    const bool waits = pacer_.Waits();
     if (waits) {
       ReadQueue();
     } else {
       Gather();
     }
-    HoldWhileUnfocused();
+    Hold();
     if (!waits) Show(false);
   }
 
@@ -262,26 +163,14 @@ class SdlHost final : public Host {
   bool ReadPixels(const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
     Present(s);
     const bool read = presenter_->Read(s, width, height, rgb);
-    lastPresent_ = Clock::now();
-    pending_ = false;
+    pacer_.Sent(Clock::now());
     return read;
   }
 
  private:
-  // Room left for a present's cost varying from one picture to the next.
-  static constexpr std::chrono::microseconds kPresentMargin{1000};
-  // Waits this close together are taken to show every picture and gather every event; Poll
-  // then leaves both to them.
-  static constexpr std::chrono::milliseconds kWaitsShowPictures{100};
-  // The most a wait's last slice is given for gathering its events.
-  static constexpr std::chrono::microseconds kLongestSlice{1000};
-  // The longest a wait goes without gathering events.
-  static constexpr std::chrono::milliseconds kLongestNap{50};
-  // Sleeps shorter than this are spun out instead.
-  static constexpr std::chrono::microseconds kShortestNap{50};
+  void ShowPicture() override { Show(false); }
 
-  // Asks the window system (and the controllers) for their events, and handles them.
-  void Gather() {
+  void Gather() override {
     SDL_PumpEvents();
     ReadQueue();
   }
@@ -292,36 +181,13 @@ class SdlHost final : public Host {
     controllers_->Settle();
   }
 
-  // Sleeps until `until`: aimed early by how late the system's sleeps have woken lately, and
-  // what is left spun out, so that a wait ends on time without being early.
-  void NapUntil(Clock::time_point until) {
-    const Clock::time_point aim = until - oversleep_;
-    if (aim - Clock::now() > kShortestNap) {
-      std::this_thread::sleep_until(aim);
-      const Clock::duration late = std::clamp<Clock::duration>(Clock::now() - aim, {}, kLongestSlice);
-      oversleep_ = (oversleep_ * 7 + late) / 8;
-    }
-    // Spun, not yielded: a yield on a busy processor can hand it to another program for a whole
-    // time slice, several milliseconds past the deadline. The spin is short: what the sleep's
-    // aim left, at most a millisecond.
-    while (Clock::now() < until) {
-    }
-  }
-
-  // Whether a picture held back by the refresh rate is shown in the middle of the wait that ends
-  // at `deadline`: only where waiting on would hold it back a whole refresh more than due, and the
-  // time it takes still fits. In play the next wait, a moment after this one, shows a newer one.
-  bool ShowsWithin(Clock::time_point deadline) const {
-    return deadline - (lastPresent_ + gap_) > gap_ + 2 * presentCost_ + kPresentMargin;
-  }
-
   // With pauseUnfocused the game is held, inside whichever wait it is in, while the window does
   // not have the keyboard: the title says so and the speaker is silent. Events go on being handled (a
   // close ends the program), a Ctrl+C in the terminal lets the game go on to act on it, and the
   // picture is painted again when the window is uncovered. The time held, returned, is left out
   // of the game's clocks.
-  Clock::duration HoldWhileUnfocused() {
-    if (!unfocused_ || !options_.pauseUnfocused || keyboard::BreakPending()) return {};
+  Clock::duration Hold() override {
+    if (!unfocused_ || !setup_.pauseUnfocused || keyboard::BreakPending()) return {};
     const Clock::time_point start = Clock::now();
     SDL_SetWindowTitle(window_, kPausedTitle);
     speaker_->Tone(0);
@@ -381,11 +247,7 @@ class SdlHost final : public Host {
     for (const char byte : keyboard::TypedBytes(utf8)) {
       const auto ch = static_cast<uint8_t>(byte);
       const char lower = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch);
-      const KeyBinding* bound = nullptr;
-      for (const KeyBinding& b : keys_) {
-        if (b.typed != 0 && b.typed == lower) bound = &b;
-      }
-      if (bound != nullptr) {
+      if (const sdlhost::KeyBinding* bound = sdlhost::BindingOfTyped(keys_, lower)) {
         sdlhost::Give(bound->codes);
       } else {
         keyboard::PushChar(ch);
@@ -417,19 +279,18 @@ class SdlHost final : public Host {
       swallowText_ = true;
       return;
     }
-    for (const KeyBinding& b : keys_) {
-      if (b.key == sym) {
-        sdlhost::Give(b.codes);
-        swallowText_ = true;  // a keypad digit with Num Lock on would type it too
-        return;
-      }
+    if (const sdlhost::KeyBinding* bound = sdlhost::BindingOfKey(keys_, sym)) {
+      sdlhost::Give(bound->codes);
+      swallowText_ = true;  // a keypad digit with Num Lock on would type it too
+      return;
     }
     // Printable keys arrive as text input, in the layout's own characters.
     if (const auto pc = sdlhost::PcKeyOf(sym, mod)) keyboard::Press(*pc);
   }
 
-  void Changed(const SdlChange& change) {
-    if (options_.onChange) options_.onChange(change);
+  // Says the set-up's `changed` fields, now as they are, to the program.
+  void Changed(WindowSetup::Fields changed) {
+    if (options_.onChange) options_.onChange(setup_, changed);
   }
 
   void ToggleFullscreen() {
@@ -440,77 +301,52 @@ class SdlHost final : public Host {
     if (full) SDL_SetWindowSize(window_, windowed_.first, windowed_.second);
     sdlhost::FillDisplay(window_);
     presenter_->Forget();
-    SdlChange change;
-    change.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    Changed(change);
+    setup_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    Changed(WindowSetup::kFullscreen);
   }
 
   void ToggleMute() {
-    mute_ = !mute_;
-    speaker_->SetMuted(mute_);
-    SdlChange change;
-    change.mute = mute_;
-    Changed(change);
+    setup_.mute = !setup_.mute;
+    speaker_->SetMuted(setup_.mute);
+    Changed(WindowSetup::kMute);
   }
 
   void TogglePicture() {
-    pixelExact_ = !pixelExact_;
-    presenter_->SetFit(pixelExact_ ? sdlhost::Fit::kPixelExact : sdlhost::Fit::kFourThree);
-    SdlChange change;
-    change.pixelExact = pixelExact_;
-    Changed(change);
+    setup_.picture = setup_.picture == WindowSetup::Picture::kPixelExact ? WindowSetup::Picture::kFourThree
+                                                                         : WindowSetup::Picture::kPixelExact;
+    presenter_->SetFit(setup_.picture);
+    Changed(WindowSetup::kPicture);
   }
 
-  // Shows what the monitor shows if it changed. More often than the monitor refreshes would only
-  // cost time, so unless `force`, a picture that comes too soon is held back (pending_) and
-  // shown when due.
+  // Shows what the monitor shows if it changed, when the pacer has it due (or at once if `force`).
   void Show(bool force) {
     if (screen_ == nullptr) return;
     const Clock::time_point t = Clock::now();
-    if (!force && t - lastPresent_ < gap_) {
-      pending_ = true;
-      return;
-    }
-    pending_ = false;
+    if (!pacer_.Due(t, force)) return;
     if (!presenter_->Show(*screen_)) return;
     const Clock::time_point shown = Clock::now();
-    lastPresent_ = t;
-    presentCost_ = (presentCost_ * 7 + (shown - t)) / 8;
-    if (pictureLog_ != nullptr) {
-      // The system's monotonic clock in seconds, and what showing took in microseconds.
-      using std::chrono::duration;
-      std::fprintf(pictureLog_, "%.6f %.0f\n", duration<double>(shown.time_since_epoch()).count(),
-                   duration<double, std::micro>(shown - t).count());
-      std::fflush(pictureLog_);
-    }
+    pacer_.Shown(t, shown);
+    logs_.PictureShown(t, shown);
   }
 
   SdlOptions options_;
+  WindowSetup setup_;  // as it is now, with the player's changes
   bool ok_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<sdlhost::Presenter> presenter_;
   std::unique_ptr<sdlhost::Controllers> controllers_;
   std::unique_ptr<sdlhost::Speaker> speaker_;
-  std::vector<KeyBinding> keys_;
+  std::vector<sdlhost::KeyBinding> keys_;
   bool swallowText_ = false;  // the text input of the last key pressed is not the game's
-  bool mute_ = false;
-  bool pixelExact_ = false;
   std::pair<int, int> startWindowed_, windowed_;  // the window's size out of full screen
   Clock::time_point start_;
   Clock::duration held_{};   // how long the game was held while unfocused, in all
   bool unfocused_ = false;   // the window lost the keyboard and has not got it back
   unsigned tone_ = 0;        // what the speaker sounds when not held
-  Clock::time_point lastPresent_{};
-  Clock::time_point lastWait_{};  // when the last Sleep or WaitForKey returned
-  Clock::duration gap_ = std::chrono::microseconds(1'000'000 / 60);  // one refresh of the monitor
-  bool pending_ = false;
-  Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
-  Clock::duration oversleep_{};    // how late the system's sleeps wake, smoothed
-  Clock::duration gatherCost_{};   // how long gathering the events takes, smoothed
+  sdlhost::Pacer pacer_;
+  sdlhost::MeasuringLogs logs_;
   const screen::Screen* screen_ = nullptr;  // the last one presented
-  std::FILE* pictureLog_ = nullptr;         // KORALIMBUS_PICTURE_LOG
-  std::FILE* waitLog_ = nullptr;            // KORALIMBUS_WAIT_LOG, written out as the host closes
 };
 
 }  // namespace

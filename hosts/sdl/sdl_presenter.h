@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "boundary/screen.h"
+#include "boundary/window_setup.h"
 
 namespace sdlhost {
 
-// How the picture fills the window: the largest 4:3 rectangle, as on a 4:3 monitor; or every
-// picture pixel the same whole number of window pixels (screen::FitPixelExact).
-enum class Fit { kFourThree, kPixelExact };
-screen::Rect PictureRect(Fit fit, int w, int h, int pictureW, int pictureH);
+// Where the picture goes in a window of w x h, filling it as `fit` says.
+screen::Rect PictureRect(WindowSetup::Picture fit, int w, int h, int pictureW, int pictureH);
 
 class Presenter {
  public:
@@ -29,7 +28,7 @@ class Presenter {
   virtual bool Show(const screen::Screen& s) = 0;
   // The window lost its pixels (uncovered, resized, full screen): the next Show sends all.
   virtual void Forget() = 0;
-  virtual void SetFit(Fit fit) = 0;
+  virtual void SetFit(WindowSetup::Picture fit) = 0;
   // Whether showing a picture waits for the display's refresh.
   virtual bool Vsync() const { return false; }
   // What the window shows after showing `s`: its size in pixels and 0xRRGGBB pixels. For tests.
@@ -37,9 +36,11 @@ class Presenter {
 };
 
 // Null, with SDL's reason in `error`, when the window has no pixels of its own to paint.
-std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, Fit fit, std::string& error);
+std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, WindowSetup::Picture fit,
+                                               std::string& error);
 // Null, with SDL's reason, when no renderer can be made for the window. With `vsync` each
 // picture waits for the display's refresh where the renderer offers it (Vsync() says).
-std::unique_ptr<Presenter> MakeRendererPresenter(SDL_Window* window, Fit fit, bool vsync, std::string& error);
+std::unique_ptr<Presenter> MakeRendererPresenter(SDL_Window* window, WindowSetup::Picture fit, bool vsync,
+                                                std::string& error);
 
 }  // namespace sdlhost

@@ -15,7 +15,7 @@ namespace {
 
 class RendererPresenter final : public Presenter {
  public:
-  RendererPresenter(SDL_Renderer* renderer, Fit fit) : renderer_(renderer), fit_(fit) {
+  RendererPresenter(SDL_Renderer* renderer, WindowSetup::Picture fit) : renderer_(renderer), fit_(fit) {
     SDL_RendererInfo info;
     vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
@@ -44,7 +44,7 @@ class RendererPresenter final : public Presenter {
   }
 
   void Forget() override { lost_ = true; }
-  void SetFit(Fit fit) override {
+  void SetFit(WindowSetup::Picture fit) override {
     fit_ = fit;
     lost_ = true;
   }
@@ -91,7 +91,7 @@ class RendererPresenter final : public Presenter {
   }
 
   SDL_Renderer* renderer_;
-  Fit fit_;
+  WindowSetup::Picture fit_;
   bool vsync_ = false;
   bool lost_ = true;  // the window must be drawn whole at the next picture
   SDL_Texture* texture_ = nullptr;
@@ -102,7 +102,8 @@ class RendererPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeRendererPresenter(SDL_Window* window, Fit fit, bool vsync, std::string& error) {
+std::unique_ptr<Presenter> MakeRendererPresenter(SDL_Window* window, WindowSetup::Picture fit, bool vsync,
+                                                std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (renderer == nullptr) {

@@ -8,8 +8,9 @@
 
 namespace sdlhost {
 
-screen::Rect PictureRect(Fit fit, int w, int h, int pictureW, int pictureH) {
-  return fit == Fit::kPixelExact ? screen::FitPixelExact(w, h, pictureW, pictureH) : screen::FitFourThree(w, h);
+screen::Rect PictureRect(WindowSetup::Picture fit, int w, int h, int pictureW, int pictureH) {
+  return fit == WindowSetup::Picture::kPixelExact ? screen::FitPixelExact(w, h, pictureW, pictureH)
+                                                   : screen::FitFourThree(w, h);
 }
 
 namespace {
@@ -18,7 +19,7 @@ bool SameRect(const screen::Rect& a, const screen::Rect& b) { return a.x == b.x 
 
 class SurfacePresenter final : public Presenter {
  public:
-  SurfacePresenter(SDL_Window* window, Fit fit) : window_(window), fit_(fit) {}
+  SurfacePresenter(SDL_Window* window, WindowSetup::Picture fit) : window_(window), fit_(fit) {}
 
   bool Show(const screen::Screen& s) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -46,7 +47,7 @@ class SurfacePresenter final : public Presenter {
 
   void Forget() override { painter_.Forget(); }
 
-  void SetFit(Fit fit) override {
+  void SetFit(WindowSetup::Picture fit) override {
     fit_ = fit;
     surface_ = nullptr;  // aimed anew at the next picture
   }
@@ -96,7 +97,7 @@ class SurfacePresenter final : public Presenter {
   }
 
   SDL_Window* window_;
-  Fit fit_;
+  WindowSetup::Picture fit_;
   screen::Painter painter_;
   // The window's surface the painter was last aimed at.
   SDL_Surface* surface_ = nullptr;
@@ -109,7 +110,8 @@ class SurfacePresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, Fit fit, std::string& error) {
+std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, WindowSetup::Picture fit,
+                                               std::string& error) {
   // The picture is painted by us into the window's own pixels. On X11 those go to the server
   // through shared memory, rows that changed only; SDL would otherwise put them in an OpenGL
   // texture and send the whole window each time, costly where OpenGL is drawn in software.
