@@ -4,7 +4,8 @@
 # downloads (tools/web-build.sh adds the copy for opening from disk). The driver and font files
 # are embedded at /drivers, so that the game's look-up code runs unchanged.
 file(GLOB KOR_DRIVER_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/drivers/*)
-add_executable(koralimbus ${PROJECT_SOURCE_DIR}/program/web_main.cpp ${PROJECT_SOURCE_DIR}/hosts/web/web_host.cpp)
+add_executable(koralimbus ${PROJECT_SOURCE_DIR}/program/web_main.cpp ${PROJECT_SOURCE_DIR}/hosts/web/web_host.cpp
+               ${PROJECT_SOURCE_DIR}/hosts/web/web_frame_log.cpp)
 target_link_libraries(koralimbus PRIVATE kor_program kor_warnings)
 # Only the functions that are on the stack when the program waits are made to unwind and
 # rewind (ASYNCIFY): the entry, the run, the game's waits and the host's, and the trampolines
@@ -41,6 +42,7 @@ target_link_options(koralimbus PRIVATE
   -sASYNCIFY_ONLY=@${PROJECT_BINARY_DIR}/asyncify-only.txt
   -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  # koralimbus_frame_log: tools/perf/page.mjs's, shipped (hosts/web/web_frame_log.h says why).
   "-sEXPORTED_FUNCTIONS=_main,_koralimbus_key_text,_koralimbus_key,_koralimbus_key_code,_koralimbus_show,_koralimbus_picture,_koralimbus_frame_log"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/drivers@/drivers")
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/poster)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "boundary/keyboard.h"
+#include "hosts/web/web_frame_log.h"
 
 // The page's side of the host lives in web/page.js; these forward to it. A picture comes with
 // the boxes of it that changed: `count` of them, four ints each (x, y, width, height).
@@ -155,14 +156,11 @@ EMSCRIPTEN_KEEPALIVE void koralimbus_show() {
   if (current != nullptr) current->Show();
 }
 
-// The picture for the page's download, and the host's record of its frames.
+// The picture for the page's download.
 EMSCRIPTEN_KEEPALIVE const PictureOut* koralimbus_picture() {
   pictureOut = {0, 0, nullptr};
   if (current != nullptr) pictureOut.pixels = current->Picture(pictureOut.width, pictureOut.height).data();
   return &pictureOut;
-}
-EMSCRIPTEN_KEEPALIVE const WebHost::FrameLog* koralimbus_frame_log() {
-  return current != nullptr ? &current->Frames() : nullptr;
 }
 }
 
@@ -238,10 +236,7 @@ void WebHost::Sleep(uint64_t micros) {
   Show();
   WaitUntil(due);
   late_ = std::clamp(lastYield_ - due, -kMaxCarryMs, kMaxCarryMs);
-  const auto slot = static_cast<size_t>(frames_.count) % kFrameLogSize;
-  frames_.times[2 * slot] = start;
-  frames_.times[2 * slot + 1] = lastYield_;
-  frames_.count += 1;
+  webframes::Record(start, lastYield_);
 }
 
 // In this game every wait for a key on the text screen is for a line ended by Enter (the title,
