@@ -3,14 +3,21 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh --tests
-# The browser test needs emscripten and Chromium: installed here, before the suites run in
-# parallel and compete for the package manager.
+# The browser tests need emscripten, Chromium, node and their npm packages: installed here,
+# before the suites run in parallel (the tests themselves install nothing and reach no network).
+# The npm packages (web/package-lock.json) go into build/web-node, where the tests look for them.
 if [ "${KORALIMBUS_SKIP_WEB:-}" != 1 ]; then
   web_need=()
   command -v em++ >/dev/null || web_need+=(emscripten)
   command -v chromium >/dev/null || web_need+=(chromium)
+  command -v node >/dev/null || web_need+=(nodejs)
   command -v npm >/dev/null || web_need+=(npm)
   [ ${#web_need[@]} -eq 0 ] || tools/install-deps.sh "${web_need[@]}"
+  if ! cmp -s web/package-lock.json build/web-node/package-lock.json || [ ! -d build/web-node/node_modules ]; then
+    mkdir -p build/web-node
+    cp web/package.json web/package-lock.json build/web-node/
+    npm ci --prefix build/web-node --no-audit --no-fund --loglevel=error
+  fi
 fi
 # The Windows checks need the Windows build: its packages installed and the build done (a cold one
 # builds SDL2, libpng, zlib and CLI11 from Debian's sources) before the suites run them.

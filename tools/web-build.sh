@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Builds the browser page into one folder (default build/web): index.html (with page.css and the
-# poster, the program's first picture, inside), page.js, koralimbus.js and koralimbus.wasm (the
-# program, the driver and font files inside), and koralimbus-wasm.js, the same wasm as a script,
-# for the page opened from disk. Offline, with Debian's emscripten.
-# Usage: tools/web-build.sh [output-folder]   (JOBS=n: parallel jobs, 8)
+# poster, the program's first picture, inside), page.js (web/src/'s modules bundled by
+# web/bundle.mjs), koralimbus.js and koralimbus.wasm (the program, the driver and font files
+# inside), and koralimbus-wasm.js, the same wasm as a script, for the page opened from disk.
+# Offline, with Debian's emscripten and node.
+# --test-hooks builds the page's test build instead (default build/web-test): the program and
+# page.js with the hooks the page's tests call (KORALIMBUS_WEB_TEST_HOOKS, web/test/hooks/),
+# which the shipped page has none of.
+# Usage: tools/web-build.sh [--test-hooks] [output-folder]   (JOBS=n: parallel jobs, 8)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$src/build/web}
+hooks=OFF
+if [ "${1:-}" = --test-hooks ]; then
+  hooks=ON
+  shift
+fi
+case "${1:-}" in
+  -*) echo "usage: tools/web-build.sh [--test-hooks] [output-folder]" >&2; exit 2 ;;
+esac
+if [ $hooks = ON ]; then out=${1:-$src/build/web-test}; else out=${1:-$src/build/web}; fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tree=$out-cmake
@@ -21,8 +33,9 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 exec 9>"$out.lock"
 flock 9
 
-if [ ! -f "$tree/build.ninja" ]; then
-  emcmake cmake -S "$src" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A folder built the other way before is configured again: each build is one or the other.
+if [ ! -f "$tree/build.ninja" ] || ! grep -qx "KORALIMBUS_WEB_TEST_HOOKS:BOOL=$hooks" "$tree/CMakeCache.txt"; then
+  emcmake cmake -S "$src" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_WEB_TEST_HOOKS=$hooks >/dev/null
 fi
 log=$tree/build.log
 if ! cmake --build "$tree" -j "${JOBS:-8}" --target koralimbus koralimbus_poster > "$log" 2>&1; then
@@ -34,12 +47,17 @@ fi
 # functions the optimizer may have inlined into their callers, which is as good.
 if grep -q 'Asyncify onlylist contained a non-existing function name' "$log"; then
   grep 'Asyncify onlylist' "$log" >&2
-  echo "web build: a function of KOR_ASYNCIFY_ONLY (CMakeLists.txt) is not in the program" >&2
+  echo "web build: a function of KOR_ASYNCIFY_ONLY (cmake/web.cmake) is not in the program" >&2
   exit 1
 fi
 grep -v -e 'Asyncify onlylist contained a non-matching pattern' -e '^\[[0-9]*/[0-9]*\]' -e '^ninja: ' -e '^-- ' "$log" || true
 
-cp "$tree/koralimbus.js" "$tree/koralimbus.wasm" "$src/web/page.js" "$out/"
+cp "$tree/koralimbus.js" "$tree/koralimbus.wasm" "$out/"
+# The page's script: its modules in one classic script, the only kind a page opened from disk
+# runs (web/bundle.mjs says how).
+bundle=()
+[ $hooks = ON ] && bundle+=(--test-hooks)
+node "$src/web/bundle.mjs" "${bundle[@]}" "$out/page.js"
 # The poster: the program's first picture, written by the same program run under node up to its
 # first wait, as runs of colours. index.html draws it on the canvas as it is read, so that the
 # title is in the page's first paint, before the program has loaded; inside index.html it needs

@@ -1,8 +1,8 @@
 // web_host.cpp -- the browser host: presents pictures on the canvas, plays the speaker, waits.
 //
 //   screen::Screen --screen::Painter (own size, RGBA bytes, boxes changed)--> the host's buffer in
-//   the wasm memory --page.js: putImageData of those boxes, on the page or in its worker-->
-//   a canvas of the mode's size --> CSS scales it to 4:3, pixelated
+//   the wasm memory --the page (web/src/picture.mjs): putImageData of those boxes, on the page or
+//   in its worker--> a canvas of the mode's size --> CSS scales it to 4:3, pixelated
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
@@ -12,9 +12,12 @@
 #include <string_view>
 
 #include "boundary/keyboard.h"
+#include "hosts/web/web_frame_log.h"
+#include "hosts/web/web_keys.h"
 
-// The page's side of the host lives in web/page.js; these forward to it. A picture comes with
-// the boxes of it that changed: `count` of them, four ints each (x, y, width, height).
+// The page's side of the host lives in web/src/ (page.mjs makes Module); these forward to it. A
+// picture comes with the boxes of it that changed: `count` of them, four ints each (x, y, width,
+// height).
 EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height, const int* boxes, int count), {
   if (Module.koralimbusPresent) Module.koralimbusPresent(HEAPU8.buffer, rgba, width, height, boxes, count);
 });
@@ -90,10 +93,9 @@ constexpr PageKey kPageKeys[] = {
     {"F9", keyboard::Key::kF9},         {"F10", keyboard::Key::kF10},
 };
 
-// What a key of the page gives the game: a character 0-255, 256 + a scan code, kBreakCode, or -1
-// for a key the game never sees.
-constexpr int kBreakCode = 512;
+using webkeys::kBreakCode;
 
+// What a key of the page gives the game (webkeys::CodeOfKeyText).
 int CodeOf(std::string_view key, std::string_view code, bool ctrl) {
   if (ctrl && (key == "Pause" || key == "Cancel" || code == "Pause")) return kBreakCode;
   for (const PageKey& k : kPageKeys) {
@@ -114,8 +116,7 @@ int CodeOf(std::string_view key, std::string_view code, bool ctrl) {
 
 }  // namespace
 
-// The page's key entry. The page writes KeyboardEvent's `key` and `code` into keyText, each
-// ended by a NUL, then calls one of these.
+// The page's key entry (web_keys.h).
 namespace {
 char keyText[64];
 // What koralimbus_picture gives the page: the picture's size and its RGBA bytes.
@@ -124,20 +125,20 @@ struct PictureOut {
   const uint32_t* pixels;
 };
 PictureOut pictureOut;
-int CodeOfKeyText(int ctrl) {
+}  // namespace
+
+int webkeys::CodeOfKeyText(int ctrl) {
   keyText[sizeof keyText - 1] = 0;
   const std::string_view key(keyText);
   const std::string_view code(keyText + key.size() + 1 < keyText + sizeof keyText ? keyText + key.size() + 1 : "");
   return CodeOf(key, code, ctrl != 0);
 }
-}  // namespace
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE char* koralimbus_key_text() { return keyText; }
-EMSCRIPTEN_KEEPALIVE int koralimbus_key_code(int ctrl) { return CodeOfKeyText(ctrl); }
 // Queues the key; true when the game takes it (the page then keeps it from the browser).
 EMSCRIPTEN_KEEPALIVE int koralimbus_key(int ctrl) {
-  const int c = CodeOfKeyText(ctrl);
+  const int c = webkeys::CodeOfKeyText(ctrl);
   if (c == kBreakCode) {
     keyboard::Break();
   } else if (c >= 256) {
@@ -155,14 +156,11 @@ EMSCRIPTEN_KEEPALIVE void koralimbus_show() {
   if (current != nullptr) current->Show();
 }
 
-// The picture for the page's download, and the host's record of its frames.
+// The picture for the page's download.
 EMSCRIPTEN_KEEPALIVE const PictureOut* koralimbus_picture() {
   pictureOut = {0, 0, nullptr};
   if (current != nullptr) pictureOut.pixels = current->Picture(pictureOut.width, pictureOut.height).data();
   return &pictureOut;
-}
-EMSCRIPTEN_KEEPALIVE const WebHost::FrameLog* koralimbus_frame_log() {
-  return current != nullptr ? &current->Frames() : nullptr;
 }
 }
 
@@ -238,10 +236,7 @@ void WebHost::Sleep(uint64_t micros) {
   Show();
   WaitUntil(due);
   late_ = std::clamp(lastYield_ - due, -kMaxCarryMs, kMaxCarryMs);
-  const auto slot = static_cast<size_t>(frames_.count) % kFrameLogSize;
-  frames_.times[2 * slot] = start;
-  frames_.times[2 * slot + 1] = lastYield_;
-  frames_.count += 1;
+  webframes::Record(start, lastYield_);
 }
 
 // In this game every wait for a key on the text screen is for a line ended by Enter (the title,

@@ -33,16 +33,6 @@ class WebHost : public Host {
   // before anything was shown. For the page's picture download.
   const std::vector<uint32_t>& Picture(int& width, int& height);
 
-  // The last frames' waits on the page's clock, in milliseconds, for tools/perf/page.mjs:
-  // count and size, then size pairs (wait asked for, wait over), frame `count - 1` last, at
-  // (count - 1) % size.
-  static constexpr int kFrameLogSize = 1024;
-  struct FrameLog {
-    double count = 0, size = kFrameLogSize;
-    double times[2 * kFrameLogSize] = {};
-  };
-  const FrameLog& Frames() const { return frames_; }
-
  private:
   // What the page is told the program waits for (the note it shows).
   enum class Awaits { kNothing, kEnter, kAnyKey };
@@ -62,5 +52,4 @@ class WebHost : public Host {
   double late_ = 0;    // how much the last frame's wait ended after (or before) its time, ms
   uint64_t held_ = 0;  // microseconds the game was held, in all
   Awaits awaits_ = Awaits::kNothing;
-  FrameLog frames_;
 };

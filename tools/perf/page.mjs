@@ -17,7 +17,10 @@
 //   chrt -r 1  (as root) the browser with every thread at real-time priority, woken at once:
 //            the page's figures without this machine's holding back of woken threads; the
 //            header says which scheduling the run had
-// Needs chromium (Debian's) and web/node_modules (cd web && npm ci).
+// FOLDER is best the shipped page (tools/web-build.sh), which keeps the host's record of its
+// frames (hosts/web/web_frame_log.h) for this; the test build (--test-hooks) adds its hooks.
+// Needs chromium (Debian's) and playwright-core where ./test.sh installs it (build/web-node, or
+// KORALIMBUS_WEB_NODE; web/README.md).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -27,7 +30,16 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const { chromium } = createRequire(join(repo, 'web', 'package.json'))('playwright-core');
+// Where the page's tests have it, else an npm ci of web/ by hand.
+const { chromium } = (() => {
+  const folders = [process.env.KORALIMBUS_WEB_NODE, join(repo, 'build', 'web-node'), join(repo, 'web')].filter(Boolean);
+  for (const folder of folders) {
+    try {
+      return createRequire(join(folder, 'package.json'))('playwright-core');
+    } catch { /* not there */ }
+  }
+  throw new Error(`playwright-core is not installed in ${folders.join(' or ')} (./test.sh installs it)`);
+})();
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -156,14 +168,19 @@ async function measureOnce(url) {
     });
     await page.click('#screen');
     await page.keyboard.press('Enter');
-    // The picture's size: the page's own word for it where it has one, else the canvas's.
-    const size = () => page.evaluate(() => {
-      const p = window.koralimbusPage && window.koralimbusPage.picture ? window.koralimbusPage.picture() : document.getElementById('screen');
-      return `${p.width}x${p.height}`;
+    // Where the program is: a test build (or an older page) says the picture's size; the shipped
+    // page says what the program waits for (the graphics title: a key; play: nothing), and a
+    // page with neither has the size on its canvas.
+    const stage = () => page.evaluate(() => {
+      const hooks = window.koralimbusPage && window.koralimbusPage.picture;
+      const note = document.getElementById('waiting');
+      if (!hooks && note) return { title: !note.hidden && / a key/.test(note.textContent), play: note.hidden };
+      const p = hooks ? window.koralimbusPage.picture() : document.getElementById('screen');
+      return { title: p.width === 640 && p.height === 480, play: p.width === 640 && p.height === 350 };
     });
-    await waitFor('the graphics title', async () => (await size()).startsWith('640x'));
+    await waitFor('the graphics title', async () => (await stage()).title);
     await page.keyboard.press('x');
-    await waitFor('play', async () => (await size()) === '640x350');
+    await waitFor('play', async () => (await stage()).play);
     await new Promise((r) => setTimeout(r, 500));  // the first frames of play settle
 
     const cdp = await context.newCDPSession(page);

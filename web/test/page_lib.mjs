@@ -1,9 +1,17 @@
 // page_lib.mjs -- what the page's tests share: Debian's Chromium in a fresh profile, PASS/FAIL
-// lines, waiting, and reading the canvas through the page (its worker draws it).
-import { chromium } from 'playwright-core';
+// lines, waiting, and reading the canvas through the page's test build (koralimbusPage; its
+// worker draws the canvas).
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// Where the tests' npm packages are installed, outside the source tree's own folders (./test.sh
+// puts them there, web/README.md says how): KORALIMBUS_WEB_NODE, else build/web-node.
+export const nodeFolder = process.env.KORALIMBUS_WEB_NODE ||
+  join(fileURLToPath(new URL('.', import.meta.url)), '..', '..', 'build', 'web-node');
+const { chromium } = createRequire(join(nodeFolder, 'package.json'))('playwright-core');
 
 export const SKY = '5555ff', SEA = '0000aa', GREEN = '00aa00', RED = 'aa0000', SUB = 'aaaaaa';
 

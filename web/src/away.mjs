@@ -1,0 +1,29 @@
+// away.mjs -- the focus and the pause while away. The canvas takes the keys; until it has them
+// a hint says how to give them. Away from the page (another tab or window has the focus, or the
+// page is hidden) the game is held, so that no level is lost unseen: the host asks
+// koralimbusPaused in every wait and leaves the time away out of the game's clocks. The note is
+// the page's own, never drawn on the canvas.
+import { canvas, ended, hint, pausedNote } from './elements.mjs';
+import { applyTone, startAudio } from './speaker.mjs';
+import { pause, paused } from './state.mjs';
+
+export function showHint() { hint.hidden = document.activeElement === canvas || !ended.hidden; }
+
+export function showPause() {
+  pausedNote.hidden = !paused();
+  applyTone();
+}
+
+export function setAway(away) {
+  pause.away = away;
+  showPause();
+}
+
+export function startAway() {
+  canvas.addEventListener('focus', showHint);
+  canvas.addEventListener('blur', showHint);
+  canvas.addEventListener('pointerdown', () => { startAudio(); canvas.focus(); setAway(false); });
+  window.addEventListener('blur', () => setAway(true));
+  window.addEventListener('focus', () => setAway(false));
+  document.addEventListener('visibilitychange', () => { if (document.hidden) setAway(true); });
+}

@@ -1,0 +1,43 @@
+// settings.mjs -- the settings kept in the browser: they outlive a reload and "Play again".
+// A value that cannot be read gives the defaults and one warning; the unreadable text is kept
+// beside, under the key with ".bad", and never thrown away.
+const kSettings = 'koralimbus.settings';
+const defaults = { muted: false, pauseAway: true, touch: null };  // touch null: as the device
+
+function loadSettings() {
+  const s = { ...defaults };
+  let text = null;
+  try {
+    text = window.localStorage.getItem(kSettings);
+  } catch {
+    return s;  // no storage here (blocked, or a private window): the defaults, kept nowhere
+  }
+  if (text === null) return s;
+  let kept;
+  try {
+    kept = JSON.parse(text);
+    if (kept === null || typeof kept !== 'object' || Array.isArray(kept)) throw new Error('not a set of settings');
+  } catch (e) {
+    console.warn(`koralimbus: the kept settings cannot be read (${e.message}); the defaults are used, and the old text is kept as ${kSettings}.bad`);
+    try {
+      window.localStorage.setItem(kSettings + '.bad', text);
+      window.localStorage.removeItem(kSettings);
+    } catch { /* left where it is */ }
+    return s;
+  }
+  if (typeof kept.muted === 'boolean') s.muted = kept.muted;
+  if (typeof kept.pauseAway === 'boolean') s.pauseAway = kept.pauseAway;
+  if (typeof kept.touch === 'boolean') s.touch = kept.touch;
+  return s;
+}
+
+// The settings now: the page's buttons change them and then keep them (saveSettings).
+export const settings = loadSettings();
+
+export function saveSettings() {
+  try {
+    window.localStorage.setItem(kSettings, JSON.stringify(settings));
+  } catch (e) {
+    console.warn(`koralimbus: the settings cannot be kept in this browser: ${e.message}`);
+  }
+}

@@ -1,0 +1,52 @@
+// touch.mjs -- the touch controls: a direction pad, fire, Enter and Esc. Shown on touch devices
+// (or when switched on). A finger on the pad gives an arrow when it goes down and again whenever
+// it slides into another direction, as a key pressed anew; near the middle it gives none. The
+// buttons give their key when touched.
+import { settings } from './settings.mjs';
+
+export const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
+
+export function touchShown() { return settings.touch === null ? hasTouch : settings.touch; }
+
+// press(key): gives the game a key by KeyboardEvent's name for it (keys.mjs's pressKey).
+export function startTouch(press) {
+  const pad = document.getElementById('pad');
+  const padState = new Map();  // pointer id -> direction it gave last
+  function padDirection(e) {
+    const r = pad.getBoundingClientRect();
+    const x = e.clientX - (r.left + r.width / 2), y = e.clientY - (r.top + r.height / 2);
+    if (Math.hypot(x, y) < r.width / 6) return '';  // the middle: no direction
+    if (Math.abs(x) >= Math.abs(y)) return x < 0 ? 'ArrowLeft' : 'ArrowRight';
+    return y < 0 ? 'ArrowUp' : 'ArrowDown';
+  }
+  function padMove(e) {
+    if (!padState.has(e.pointerId)) return;
+    e.preventDefault();
+    const direction = padDirection(e);
+    if (direction === padState.get(e.pointerId)) return;
+    padState.set(e.pointerId, direction);
+    pad.dataset.direction = direction;
+    if (direction) press(direction);
+  }
+  pad.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    pad.setPointerCapture(e.pointerId);
+    padState.set(e.pointerId, null);
+    padMove(e);
+  });
+  pad.addEventListener('pointermove', padMove);
+  const padUp = (e) => {
+    padState.delete(e.pointerId);
+    if (padState.size === 0) pad.dataset.direction = '';
+  };
+  pad.addEventListener('pointerup', padUp);
+  pad.addEventListener('pointercancel', padUp);
+  for (const button of document.querySelectorAll('#buttons [data-key]')) {
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      press(button.dataset.key);
+    });
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+  pad.addEventListener('contextmenu', (e) => e.preventDefault());
+}
