@@ -173,7 +173,7 @@ std::optional<std::string> ReadGameFile(const std::string& path, uint64_t cap, s
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const long long got = sys::Read(fd, buffer, sizeof buffer);
+    const long long got = sys::Read(fd, buffer, std::min<uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
     if (got < 0) {
       why = std::string("cannot read it: ") + std::strerror(errno);
       sys::Close(fd);
@@ -209,6 +209,11 @@ std::optional<std::string> RecordingFault(std::string_view text) {
   }
   return std::nullopt;
 }
+
+// More than the longest header that reads, byte-order mark and CRs included.
+constexpr uint64_t kHeaderBytes = 256;
+
+std::string TooBig() { return "it is over " + std::to_string(GameStore::kMaxFileBytes >> 20) + " MiB"; }
 
 int64_t WriteTime(const fs::path& path) {
   std::error_code ec;
@@ -338,7 +343,7 @@ Outcome Verify(const std::string& path) {
     }
   } putBack{previous};
   Options options;
-  options.replayPath = path;
+  options.replayPath = path == "-" ? "./-" : path;  // a file of that name, never standard input
   int code = Run(options);
   if (code == kNoKeyLeft) code = exitcode::kReplayEnded;
   return OutcomeNow(code);
@@ -359,31 +364,28 @@ void GameStore::Refuse(const std::string& file, const std::string& why) {
 
 std::vector<KeptGame> GameStore::List() {
   std::vector<KeptGame> games;
+  if (folder_.empty()) return games;
   std::error_code ec;
   fs::directory_iterator it(sys::PathOf(folder_), ec);
   if (ec) return games;  // no folder yet: no games
   std::vector<std::string> names;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     const std::string name = sys::TextOf(it->path().filename());
     if (GameFileName(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = PathIn(folder_, name);
-    std::error_code sizeError;
-    const uintmax_t size = fs::file_size(sys::PathOf(path), sizeError);
-    if (!sizeError && size > kMaxFileBytes) {
-      Refuse(name, "it is over " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-      continue;
-    }
     std::string why;
-    const auto text = ReadGameFile(path, kMaxFileBytes, why);
+    const auto text = ReadGameFile(path, kHeaderBytes, why);  // the two header lines at most
     if (!text) {
       Refuse(name, why);
       continue;
     }
-    if (text->size() > kMaxFileBytes) {
-      Refuse(name, "it is over " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    std::error_code sizeError;
+    const uintmax_t size = fs::file_size(sys::PathOf(path), sizeError);
+    if (sizeError || size > kMaxFileBytes) {
+      Refuse(name, sizeError ? "cannot read it: " + sizeError.message() : TooBig());
       continue;
     }
     const auto header = ParseHeader(*text);
@@ -416,7 +418,7 @@ bool GameStore::Proven(const KeptGame& game) {
   std::string why;
   const auto text = ReadGameFile(path, kMaxFileBytes, why);
   if (!text || text->size() > kMaxFileBytes) {
-    Refuse(game.file, text ? "it is over " + std::to_string(kMaxFileBytes >> 20) + " MiB" : why);
+    Refuse(game.file, text ? TooBig() : why);
     return judged(false);
   }
   const auto header = ParseHeader(*text);
@@ -530,7 +532,18 @@ std::optional<std::string> GameStore::Write(std::string_view text, const std::st
 }
 
 std::optional<std::string> GameStore::Save(std::string_view recording, const Header& header) {
+  if (folder_.empty()) {
+    std::fprintf(stderr, "koralimbus: cannot keep the game: no folder for it (no HOME, no APPDATA)\n");
+    return std::nullopt;
+  }
   std::string text = FormatHeader(header);
+  // A header that would not read back would leave the game refused for good, and never pruned.
+  const auto back = ParseHeader(text);
+  if (!back || back->version != header.version || back->played != header.played || back->outcome != header.outcome) {
+    std::fprintf(stderr, "koralimbus: cannot keep the game in %s: its header would not read (%s)\n",
+                 Shown(folder_).c_str(), Shown(FormatUtc(header.played) + " " + header.version).c_str());
+    return std::nullopt;
+  }
   text.append(recording.data(), recording.size());
   if (!text.empty() && text.back() != '\n') text += '\n';
   if (text.size() > kMaxFileBytes) {

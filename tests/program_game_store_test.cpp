@@ -282,19 +282,30 @@ TEST_F(KeptGames, ASaveThatCannotBeWrittenLeavesNothing) {
     const char* name;
     fs::path folder;
     std::string recording;
+    Header header;
+    std::string message;
   };
+  const Header fine{kVersion, kJan2, Outcome{}};
+  const std::string in = "koralimbus: cannot keep the game in " + Folder().string() + ": ";
   const Case cases[] = {
-      {"the folder is under a file", dir_.Path("plain") / "games", "0 enter space\n"},
-      {"over the size cap", Folder(), std::string(GameStore::kMaxFileBytes, '\n')},
+      {"the folder is under a file", dir_.Path("plain") / "games", "0 enter space\n", fine,
+       "koralimbus: cannot keep the game in " + (dir_.Path("plain") / "games").string() + ": "},
+      {"no folder at all", "", "0 enter space\n", fine, "koralimbus: cannot keep the game: no folder"},
+      {"over the size cap", Folder(), std::string(GameStore::kMaxFileBytes, '\n'), fine, in + "its recording is over"},
+      {"a level past the last", Folder(), "0 enter space\n", Header{kVersion, kJan2, Outcome{1, 13, 1, 5}},
+       in + "its header would not read"},
+      {"a version with a space", Folder(), "0 enter space\n", Header{"1.0 beta", kJan2, Outcome{}},
+       in + "its header would not read"},
+      {"played before 1970", Folder(), "0 enter space\n", Header{kVersion, -1, Outcome{}}, in + "its header would not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameStore store(c.folder.string(), kVersion);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(store.Save(c.recording, Header{kVersion, kJan2, Outcome{}}));
+    EXPECT_FALSE(store.Save(c.recording, c.header));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Count(err, '\n'), 1) << err;
-    EXPECT_EQ(err.rfind("koralimbus: cannot keep the game in " + c.folder.string() + ": ", 0), 0u) << err;
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
     EXPECT_FALSE(fs::exists(Folder()) && !fs::is_empty(Folder()));
   }
 }
