@@ -173,7 +173,7 @@ std::optional<std::string> ReadGameFile(const std::string& path, uint64_t cap, s
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const long long got = sys::Read(fd, buffer, std::min<uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
+    const long long got = sys::Read(fd, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof buffer, cap + 1 - bytes.size())));
     if (got < 0) {
       why = std::string("cannot read it: ") + std::strerror(errno);
       sys::Close(fd);
