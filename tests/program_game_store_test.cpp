@@ -147,7 +147,7 @@ TEST_F(KeptGames, ARealGameIsProvenAndRanked) {
   const Played won = Play("level_won.txt");
   ASSERT_EQ(won.outcome.exitCode, exitcode::kQuit);
   ASSERT_EQ(won.outcome.level, 2);
-  ASSERT_GT(won.outcome.score, 0);
+  ASSERT_EQ(won.outcome.score, 75) << "as its golden trace ends";
   const Played rescue = Play("rescue.txt");
   ASSERT_LT(rescue.outcome.score, won.outcome.score);
 
@@ -190,7 +190,9 @@ TEST_F(KeptGames, VerifyReplaysOnAFreshWorldAndPutsTheHostBack) {
   SetHost(&mine);
   program::Options o;
   o.replayPath = kortest::SourceDir() + "/tests/golden/esc.txt";
+  o.tracePath = dir_.Path("trace.jsonl").string();
   program::Run(o);  // the caller's own game, left as it ended
+  const std::string trace = kortest::ReadFile(o.tracePath);
   testing::internal::CaptureStderr();
   EXPECT_EQ(program::Verify(file.string()), won.outcome);
   EXPECT_EQ(&CurrentHost(), &mine);
@@ -201,6 +203,7 @@ TEST_F(KeptGames, VerifyReplaysOnAFreshWorldAndPutsTheHostBack) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no line of the run's about the wait";
   EXPECT_EQ(&CurrentHost(), &mine);
   EXPECT_EQ(game::FramesPlayed(), 0u) << "back to program start";
+  EXPECT_EQ(kortest::ReadFile(o.tracePath), trace) << "the caller's outputs as its run left them";
 }
 
 // Files that claim what they cannot prove, or are no game at all: each left out with one line
