@@ -150,4 +150,8 @@ std::string FormatLength(uint64_t frames);
 // 17:40" for the local time an hour east).
 std::vector<std::string> TableText(const std::vector<TableRow>& rows, int64_t utcOffset = 0);
 
+// How far the machine's local time is from UTC at `seconds` (summer time included), for
+// TableText; 0 where the system cannot say (game_store_posix.cpp, game_store_windows.cpp).
+int64_t LocalUtcOffset(int64_t seconds);
+
 }  // namespace program

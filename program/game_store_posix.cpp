@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "program/game_store.h"
 #include "program/game_store_os.h"
@@ -19,6 +20,13 @@ GamesHome GamesHomeHere() {
   here.xdgDataHome = env("XDG_DATA_HOME");
   here.home = env("HOME");
   return here;
+}
+
+int64_t LocalUtcOffset(int64_t seconds) {
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (::localtime_r(&t, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
 }
 
 namespace store_os {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "program/game_store.h"
@@ -19,6 +20,13 @@ GamesHome GamesHomeHere() {
   // Read wide, so that a name outside the ANSI code page comes through whole.
   if (const wchar_t* appdata = _wgetenv(L"APPDATA")) here.appData = sys::TextOf(std::filesystem::path(appdata));
   return here;
+}
+
+int64_t LocalUtcOffset(int64_t seconds) {
+  const auto t = static_cast<__time64_t>(seconds);
+  std::tm local{};
+  if (_localtime64_s(&local, &t) != 0) return 0;
+  return static_cast<int64_t>(_mkgmtime64(&local) - t);  // the local fields read as UTC
 }
 
 namespace store_os {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -397,5 +399,25 @@ TEST(GameTable, RowsAndText) {
   EXPECT_EQ(program::TableText(rows, -3600)[4].substr(33, 16), "2027-01-02 23:00") << "an hour west";
   EXPECT_EQ(program::TableText({}).size(), 3u);
 }
+
+#ifndef _WIN32
+// The local time's distance from UTC, from the system's zone rules: TZ gives them here.
+TEST(GameTable, LocalOffsetFollowsTheZone) {
+  const char* const before = std::getenv("TZ");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  struct Case {
+    const char* zone;
+    int64_t offset;
+  };
+  for (const Case& c : {Case{"UTC0", 0}, Case{"XYZ-2", 7200}, Case{"XYZ5", -18000}}) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(program::LocalUtcOffset(kJan2), c.offset);
+  }
+  saved ? setenv("TZ", saved->c_str(), 1) : unsetenv("TZ");
+  tzset();
+}
+#endif
 
 }  // namespace
