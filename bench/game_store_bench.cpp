@@ -113,8 +113,8 @@ void BM_VerifyLongGame(benchmark::State& state) {
     }
   }
   Describe(state, g);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(g.outcome.frames * state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(g.outcome.frames * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VerifyLongGame)->Unit(benchmark::kMillisecond);
 

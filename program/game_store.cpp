@@ -88,8 +88,8 @@ std::optional<uint64_t> Number(std::string_view text, size_t maxDigits, uint64_t
 bool VersionText(std::string_view v) {
   if (v.empty() || v.size() > 40) return false;
   return std::all_of(v.begin(), v.end(), [](char ch) {
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' ||
-           ch == '-' || ch == '+' || ch == '_';
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' || ch == '-' ||
+           ch == '+' || ch == '_';
   });
 }
 
@@ -173,7 +173,8 @@ std::optional<std::string> ReadGameFile(const std::string& path, uint64_t cap, s
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const long long got = sys::Read(fd, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof buffer, cap + 1 - bytes.size())));
+    const long long got =
+        sys::Read(fd, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof buffer, cap + 1 - bytes.size())));
     if (got < 0) {
       why = std::string("cannot read it: ") + std::strerror(errno);
       sys::Close(fd);
@@ -201,7 +202,8 @@ std::optional<std::string> RecordingFault(std::string_view text) {
     ++number;
     if (line.size() > GameStore::kMaxLineBytes) return "line " + std::to_string(number) + " is too long";
     std::string error;
-    const std::optional<rec::Line> parsed = rec::ParseLine(number == 1 && line.substr(0, 3) == kBom ? line.substr(3) : line, error);
+    const std::optional<rec::Line> parsed =
+        rec::ParseLine(number == 1 && line.substr(0, 3) == kBom ? line.substr(3) : line, error);
     if (!error.empty()) return "line " + std::to_string(number) + ": " + error;
     if (!parsed) continue;
     if (last && parsed->frame <= *last) return "line " + std::to_string(number) + ": frame numbers must rise";
@@ -286,7 +288,8 @@ std::optional<int64_t> ParseUtc(std::string_view t) {
   if (!year || !month || !day || !hour || !minute || !second || *year < 1970 || *month == 0 || *day == 0) {
     return std::nullopt;
   }
-  const int64_t days = DaysFromCivil(static_cast<int64_t>(*year), static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+  const int64_t days =
+      DaysFromCivil(static_cast<int64_t>(*year), static_cast<unsigned>(*month), static_cast<unsigned>(*day));
   int64_t y = 0;
   unsigned m = 0, d = 0;
   CivilFromDays(days, y, m, d);
@@ -433,8 +436,8 @@ bool GameStore::Proven(const KeptGame& game) {
   }
   const Outcome replayed = verifier_(path);
   if (replayed != game.header.outcome) {
-    Refuse(game.file, "its replay gives " + Describe(replayed) + ", not the " + Describe(game.header.outcome) +
-                          " it claims");
+    Refuse(game.file,
+           "its replay gives " + Describe(replayed) + ", not the " + Describe(game.header.outcome) + " it claims");
     return judged(false);
   }
   return judged(true);
@@ -569,8 +572,8 @@ std::vector<TableRow> Table(const std::vector<KeptGame>& best, const std::string
   std::vector<TableRow> rows;
   for (const KeptGame& game : best) {
     const Outcome& o = game.header.outcome;
-    rows.push_back(TableRow{static_cast<int>(rows.size()) + 1, o.score, o.level, game.header.played, o.frames, game.file,
-                            game.file == thisGame});
+    rows.push_back(TableRow{static_cast<int>(rows.size()) + 1, o.score, o.level, game.header.played, o.frames,
+                            game.file, game.file == thisGame});
   }
   return rows;
 }

@@ -18,7 +18,7 @@ struct GamesHome {
   bool windows = false;
   std::optional<std::string> xdgDataHome;  // the environment's values, as given
   std::optional<std::string> home;
-  std::optional<std::string> appData;      // %APPDATA%, read wide on Windows
+  std::optional<std::string> appData;  // %APPDATA%, read wide on Windows
 };
 
 // $XDG_DATA_HOME/koralimbus/games (a relative or empty one is ignored: ~/.local/share), on Windows
@@ -32,10 +32,10 @@ GamesHome GamesHomeHere();
 
 // How a game ended: what its header claims, and what a replay of it gives.
 struct Outcome {
-  int32_t score = 0;      // game::score
-  int level = 0;          // the last level reached, game::currentLevel.levelNumber
-  int exitCode = 0;       // the program's exit code
-  uint64_t frames = 0;    // frames of play, game::FramesPlayed()
+  int32_t score = 0;    // game::score
+  int level = 0;        // the last level reached, game::currentLevel.levelNumber
+  int exitCode = 0;     // the program's exit code
+  uint64_t frames = 0;  // frames of play, game::FramesPlayed()
   bool operator==(const Outcome&) const = default;
 };
 
@@ -44,8 +44,8 @@ Outcome OutcomeNow(int exitCode);
 
 // The two comment lines a kept game opens with (docs/recording-format.md, "Kept games").
 struct Header {
-  std::string version;    // the program's, letters, digits and . - + _ only
-  int64_t played = 0;     // when the game was played: seconds since 1970-01-01 00:00:00 UTC
+  std::string version;  // the program's, letters, digits and . - + _ only
+  int64_t played = 0;   // when the game was played: seconds since 1970-01-01 00:00:00 UTC
   Outcome outcome;
 };
 std::string FormatHeader(const Header& header);
@@ -123,17 +123,17 @@ class GameStore {
   std::string folder_;
   std::string version_;
   Verifier verifier_;
-  std::map<std::string, Proof> proofs_;   // by file, while it stays the same size and age
+  std::map<std::string, Proof> proofs_;      // by file, while it stays the same size and age
   std::map<std::string, std::string> told_;  // the files refused, and why, said once each
 };
 
 // ---- The best-ten table, for the hosts to draw ----
 
 struct TableRow {
-  int rank = 0;           // 1 to 10
+  int rank = 0;  // 1 to 10
   int32_t score = 0;
-  int level = 0;          // the last level reached
-  int64_t played = 0;     // seconds since 1970 UTC
+  int level = 0;       // the last level reached
+  int64_t played = 0;  // seconds since 1970 UTC
   uint64_t frames = 0;
   std::string file;
   bool thisGame = false;  // the game just played

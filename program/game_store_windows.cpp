@@ -1,8 +1,8 @@
 // game_store_windows.cpp -- the kept games' folder and new files on Windows.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <ctime>

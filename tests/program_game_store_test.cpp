@@ -59,7 +59,8 @@ TEST(GamesFolder, FromTheEnvironment) {
       {"a relative one is ignored", {false, "data", "/home/ola", {}}, "/home/ola/.local/share/koralimbus/games"},
       {"an empty one is ignored", {false, "", "/home/ola/", {}}, "/home/ola/.local/share/koralimbus/games"},
       {"no HOME either", {false, {}, "", {}}, std::nullopt},
-      {"Windows: APPDATA", {true, "/data", "/home/ola", "C:\\Users\\Ola\\AppData\\Roaming"},
+      {"Windows: APPDATA",
+       {true, "/data", "/home/ola", "C:\\Users\\Ola\\AppData\\Roaming"},
        "C:\\Users\\Ola\\AppData\\Roaming\\koralimbus\\games"},
       {"Windows: no APPDATA", {true, "/data", "/home/ola", {}}, std::nullopt},
   };
@@ -72,7 +73,8 @@ TEST(GamesFolder, FromTheEnvironment) {
 TEST(GameHeader, WrittenAndReadBack) {
   const Header h{"1.0.0", kJan2 + 600, Outcome{1234, 3, 1, 5120}};
   const std::string text = program::FormatHeader(h);
-  EXPECT_EQ(text, "# koralimbus game 1\n# version=1.0.0 played=2027-01-02T16:40:00Z score=1234 level=3 exit=1 frames=5120\n");
+  EXPECT_EQ(text,
+            "# koralimbus game 1\n# version=1.0.0 played=2027-01-02T16:40:00Z score=1234 level=3 exit=1 frames=5120\n");
   const auto back = program::ParseHeader(text + "0 enter space\n");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->version, h.version);
@@ -112,8 +114,8 @@ TEST(GameHeader, DatesAreRealOnes) {
   EXPECT_EQ(program::ParseUtc("2027-01-02T16:30:00Z"), kJan2);
   EXPECT_EQ(program::ParseUtc("2028-02-29T23:59:59Z"), 1835481599);
   for (const char* bad : {"2027-02-29T12:00:00Z", "2027-04-31T12:00:00Z", "2027-13-01T12:00:00Z",
-                          "2027-01-00T12:00:00Z", "2027-01-02T24:00:00Z", "2027-01-02T12:60:00Z",
-                          "2027-01-02T12:00:00", "2027-01-02 12:00:00Z", "1969-12-31T23:59:59Z", "+027-01-02T12:00:00Z"}) {
+                          "2027-01-00T12:00:00Z", "2027-01-02T24:00:00Z", "2027-01-02T12:60:00Z", "2027-01-02T12:00:00",
+                          "2027-01-02 12:00:00Z", "1969-12-31T23:59:59Z", "+027-01-02T12:00:00Z"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(program::ParseUtc(bad));
   }
@@ -301,7 +303,8 @@ TEST_F(KeptGames, ASaveThatCannotBeWrittenLeavesNothing) {
        in + "its header would not read"},
       {"a version with a space", Folder(), "0 enter space\n", Header{"1.0 beta", kJan2, Outcome{}},
        in + "its header would not read"},
-      {"played before 1970", Folder(), "0 enter space\n", Header{kVersion, -1, Outcome{}}, in + "its header would not read"},
+      {"played before 1970", Folder(), "0 enter space\n", Header{kVersion, -1, Outcome{}},
+       in + "its header would not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,8 +347,8 @@ TEST(KeptGamesPruning, KeepsTheBestTenAndTheLastTen) {
     const bool liar = i == 11;  // claims the best score of all
     const int32_t score = liar ? 5000 : scores[i];
     const int64_t played = kJan2 + 60 * i;
-    const auto name =
-        store.Save(liar ? "# liar\n0 enter space\n" : "0 enter space\n", Header{kVersion, played, Outcome{score, 1, 1, 100}});
+    const auto name = store.Save(liar ? "# liar\n0 enter space\n" : "0 enter space\n",
+                                 Header{kVersion, played, Outcome{score, 1, 1, 100}});
     ASSERT_TRUE(name);
     made.push_back({played, score, liar, *name});
   }
