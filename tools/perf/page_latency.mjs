@@ -223,10 +223,12 @@ async function oneGame(page, url, want, next, waitEnds) {
     pressed++;
     // The longest key to picture is under 40 ms; then anywhere in two of the game's frames.
     await sleep(45 + 20 * next());
+    // The level ends after some ten seconds (the parachutists are lost): looked for now and then,
+    // and the host's frame log, which keeps the last 1,024 frames, read before it wraps.
+    if (pressed % 8 === 0 && await page.evaluate(() => window.__latency.size !== '640x350')) break;
     if (Date.now() - lastLog > 2000) {
       lastLog = Date.now();
       for (const t of await frameLog(page)) waitEnds.add(t);
-      if (await page.evaluate(() => window.__latency.size !== '640x350')) break;  // the level is over
     }
   }
   for (const t of await frameLog(page)) waitEnds.add(t);
