@@ -35,7 +35,7 @@ const fail = (why) => {
   process.exit(1);
 };
 const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
-if (!existsSync(executablePath)) fail(`no browser at ${executablePath} (Debian's chromium: apt-get install chromium)`);
+if (!existsSync(executablePath)) fail(`no browser at ${executablePath} (Debian's chromium: tools/install-deps.sh chromium)`);
 let chromium;
 try {
   ({ chromium } = createRequire(join(repo, 'web', 'package.json'))('playwright-core'));
