@@ -11,10 +11,10 @@
 #            own (default 2,4,6).
 #   --seed   the first run's seed for the random waits between presses (default 1; run k uses
 #            seed + k - 1, the same for every set of options).
-#   LATENCY_KEEP=1 in the environment keeps the records and logs, and says where.
 #   --tone   Space (Fire) in place of Left and Right, timed to the start of its tone in the sound
 #            stream, which SDL's disk audio driver writes into a pipe that the measuring program
 #            reads (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE).
+#   LATENCY_KEEP=1 in the environment keeps the records and logs, and says where.
 # How: the game plays a recording that takes it to level 1 and its submarine down to the sea
 # bed, where nothing reaches it, and is then left to the keyboard; latency_window (built beside
 # the game, tools/perf/latency_window.cpp) presses Left and Right in turn through XTest, each at
