@@ -10,7 +10,7 @@ void Recorder::Start() { out_.WriteLine("# koralimbus recording: FRAME [time=HH:
 
 // The text title reads its line without showing the keys to the observer; that it was left
 // means an Enter was read there, so the recording gives one first.
-void Recorder::WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameKeys, bool ctrlBreak) {
+void Recorder::WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameKeys, bool ctrlBreak, int cut) {
   std::vector<uint8_t> chars;
   chars.reserve(titleKeys_.size() + 2);
   if (played > 0 || !titleKeys_.empty()) chars.push_back(13);
@@ -21,7 +21,7 @@ void Recorder::WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameK
     chars.push_back(firstFrameKeys->front());
     firstFrameKeys->erase(firstFrameKeys->begin());
   }
-  out_.WriteLine(rec::FormatLine(0, std::nullopt, chars, ctrlBreak));
+  out_.WriteLine(rec::FormatLine(0, std::nullopt, chars, ctrlBreak, cut));
   frameZeroWritten_ = true;
 }
 
@@ -30,7 +30,27 @@ void Recorder::Frame(uint64_t frame, const std::optional<crt::TimeOfDay>& time, 
   out_.WriteLine(rec::FormatLine(frame, time, keys));
 }
 
+namespace {
+bool IsCut(int code) {
+  for (const rec::Cut& cut : rec::kCuts) {
+    if (cut.code == code) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void Recorder::Finish(const End& end) {
+  if (IsCut(end.code)) {
+    // Whatever the frame's keyboard step read is written as it was, and the cut after it.
+    if (end.played > 0 && (end.inKeyboardStep || end.stepUnwritten)) Frame(end.played, end.time, end.stepKeys);
+    if (!frameZeroWritten_) {
+      WriteFrameZero(end.played, nullptr, false, end.played == 0 ? end.code : 0);
+      if (end.played == 0) return;
+    }
+    out_.WriteLine(rec::FormatLine(end.played + 1, std::nullopt, laterKeys_, false, end.code));
+    return;
+  }
+  if (end.stepUnwritten && end.played > 0 && !end.inKeyboardStep) Frame(end.played, end.time, end.stepKeys);
   const bool ctrlBreak = end.code == exitcode::kBreak;
   const bool inStep = end.played > 0 && end.inKeyboardStep;
   std::vector<uint8_t> stepKeys = end.stepKeys;
