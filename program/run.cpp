@@ -85,7 +85,6 @@ crt::TimeOfDay ReadTime(void* context) {
 
 void ObserveKey(void* context, uint8_t ch) {
   auto& c = *static_cast<Context*>(context);
-  sys::EndAtOnceOnTermination(false);
   if (c.inKeyboardStep) {
     c.frameKeys.push_back(ch);
   } else if (game::FramesPlayed() == 0) {
@@ -105,7 +104,6 @@ std::optional<crt::TimeOfDay> TimeOf(const Context& c, uint64_t frame) {
 // a replay of that recording ends there too.
 void OnFrameStart(void* context, uint64_t frame) {
   auto& c = *static_cast<Context*>(context);
-  sys::EndAtOnceOnTermination(false);
   if (const int code = sys::TerminationCode()) throw ProgramExit{code};
   if (c.replay) {
     if (const int code = c.replay->CutBefore(frame)) throw ProgramExit{code};
@@ -137,16 +135,14 @@ void OnAfterKeyboard(void* context, uint64_t frame) {
   if (c.shots.count(frame) != 0) SavePicture(c, frame);
 }
 
-// Asked before every wait for a key. A termination ends the run here; while the host then waits
-// (a window, for a key), where the run cannot look, it ends the process at once.
+// Asked before every wait for a key, and again each time the host's wait returns (a window's
+// does every few milliseconds): a termination ends the run here.
 bool SupplyKeys(void* context) {
   auto& c = *static_cast<Context*>(context);
   if (const int code = sys::TerminationCode()) throw ProgramExit{code};
   MaybeShotZero(c);
   // The title screens take only the keys of frame 0; the keys of later lines are for play.
-  if (c.replay && game::FramesPlayed() != 0 && c.replay->DeliverNextKeys()) return true;
-  sys::EndAtOnceOnTermination(!c.options->headless);
-  return false;
+  return c.replay && game::FramesPlayed() != 0 && c.replay->DeliverNextKeys();
 }
 
 // Outputs must never land on what the run reads: the recording to replay, the driver and the
@@ -291,6 +287,9 @@ int Run(const Options& options) {
   } catch (const ProgramExit& e) {
     return e.code;
   }
+  // A window that holds the game while it does not have the keyboard looks for no termination
+  // meanwhile: there one ends the process at once, unmarked.
+  sys::EndAtOnceOnTermination(!options.headless && options.pauseUnfocused);
 
   crt::SetDelayScale(options.frameDelayMs / 10.0);
   crt::SetKeyObserver(ObserveKey, &c);

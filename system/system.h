@@ -88,8 +88,8 @@ void CatchTermination();
 // 128 + the number of the signal that asked the run to end (143 for SIGTERM, 129 for SIGHUP, as
 // shells report a process those signals killed); 0 when none did.
 int TerminationCode();
-// While set, a termination signal ends the process at once with its code: the run is waiting
-// where it cannot look (a window waiting for a key).
+// While set, a termination signal ends the process at once with its code: the run may wait
+// where it cannot look (a window that holds the game while it does not have the keyboard).
 void EndAtOnceOnTermination(bool atOnce);
 // For tests that raise a termination in-process: as if none had come.
 void ForgetTermination();
