@@ -135,10 +135,12 @@ void OutputFile::Abandon() {
   owned_ = created_ = false;
 }
 
-void OutputFile::Failed(int error) {
+void OutputFile::Failed(int error) { Fail(std::strerror(error)); }
+
+void OutputFile::Fail(const std::string& reason) {
+  if (failed_) throw ProgramExit{exitcode::kOutputFailed};
   failed_ = true;
-  std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), Shown().c_str(),
-               std::strerror(error));
+  std::fprintf(stderr, "koralimbus: cannot write the %s to %s: %s\n", what_.c_str(), Shown().c_str(), reason.c_str());
   throw ProgramExit{exitcode::kOutputFailed};
 }
 

@@ -62,6 +62,8 @@ class OutputFile {
   // reads) ends the program with StopCode(); after that, and once a termination has come, a line
   // that cannot go out at once is left out, so that the end is not held up.
   void WriteLine(const std::string& line);
+  // The output fails for `reason` as a write that failed does: one line, exitcode::kOutputFailed.
+  [[noreturn]] void Fail(const std::string& reason);
   // False, with one line on standard error, when closing reports that the writes failed.
   bool Close();
   bool IsOpen() const { return fd_ >= 0; }

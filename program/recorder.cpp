@@ -1,6 +1,8 @@
 // recorder.cpp -- the keys and clock readings of a run, written as a recording that replays it.
 #include "program/recorder.h"
 
+#include <string>
+
 #include "boundary/exit.h"
 #include "program/recording.h"
 
@@ -21,13 +23,23 @@ void Recorder::WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameK
     chars.push_back(firstFrameKeys->front());
     firstFrameKeys->erase(firstFrameKeys->begin());
   }
-  out_.WriteLine(rec::FormatLine(0, std::nullopt, chars, ctrlBreak, cut));
+  WriteKeys(0, std::nullopt, chars, ctrlBreak, cut);
   frameZeroWritten_ = true;
+}
+
+void Recorder::WriteKeys(uint64_t frame, const std::optional<crt::TimeOfDay>& time, const std::vector<uint8_t>& keys,
+                         bool ctrlBreak, int cut) {
+  const std::string line = rec::FormatLine(frame, time, keys, ctrlBreak, cut);
+  if (line.size() > rec::kMaxLineBytes) {
+    out_.Fail("frame " + std::to_string(frame) + " read " + std::to_string(keys.size()) +
+              " characters, more than a line holds");
+  }
+  out_.WriteLine(line);
 }
 
 void Recorder::Frame(uint64_t frame, const std::optional<crt::TimeOfDay>& time, std::vector<uint8_t> keys) {
   if (!frameZeroWritten_) WriteFrameZero(frame, &keys, false);
-  out_.WriteLine(rec::FormatLine(frame, time, keys));
+  WriteKeys(frame, time, keys);
 }
 
 namespace {
@@ -47,7 +59,7 @@ void Recorder::Finish(const End& end) {
       WriteFrameZero(end.played, nullptr, false, end.played == 0 ? end.code : 0);
       if (end.played == 0) return;
     }
-    out_.WriteLine(rec::FormatLine(end.played + 1, std::nullopt, laterKeys_, false, end.code));
+    WriteKeys(end.played + 1, std::nullopt, laterKeys_, false, end.code);
     return;
   }
   if (end.stepUnwritten && end.played > 0 && !end.inKeyboardStep) Frame(end.played, end.time, end.stepKeys);
@@ -59,12 +71,12 @@ void Recorder::Finish(const End& end) {
   if (end.played == 0) return;
   if (inStep) {
     // Ended inside the keyboard step: its line was not written yet.
-    out_.WriteLine(rec::FormatLine(end.played, end.time, stepKeys, ctrlBreak));
+    WriteKeys(end.played, end.time, stepKeys, ctrlBreak);
     return;
   }
   std::vector<uint8_t> later = laterKeys_;
   if (end.lossScreenLeft) later.push_back(13);
-  if (!later.empty() || ctrlBreak) out_.WriteLine(rec::FormatLine(end.played + 1, std::nullopt, later, ctrlBreak));
+  if (!later.empty() || ctrlBreak) WriteKeys(end.played + 1, std::nullopt, later, ctrlBreak);
 }
 
 }  // namespace program

@@ -42,6 +42,11 @@ class Recorder {
 
  private:
   void WriteFrameZero(uint64_t played, std::vector<uint8_t>* firstFrameKeys, bool ctrlBreak, int cut = 0);
+  // The line of `frame`. One longer than a recording may hold (rec::kMaxLineBytes: thousands of
+  // keys, which only a replayed line near that limit gives, the clock reading added) would not
+  // replay: the recording fails then, with one line (exit 6).
+  void WriteKeys(uint64_t frame, const std::optional<crt::TimeOfDay>& time, const std::vector<uint8_t>& keys,
+                 bool ctrlBreak = false, int cut = 0);
 
   OutputFile& out_;
   std::vector<uint8_t> titleKeys_;

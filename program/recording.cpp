@@ -275,11 +275,9 @@ DescriptorBuf::int_type DescriptorBuf::underflow() {
 
 Reader::Reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
 
-// No line of a recording comes near this: a frame's keys, however many a keyboard step read,
-// take some KiB. Without a limit an endless line (/dev/zero, a stream with no line end) would
-// be held whole; the driver and the fonts are capped the same way.
-constexpr size_t kMaxLineBytes = 65536;
-
+// No line of a recording comes near kMaxLineBytes: a frame's keys, however many a keyboard step
+// read, take some KiB. Without a limit an endless line (/dev/zero, a stream with no line end)
+// would be held whole; the driver and the fonts are capped the same way.
 bool Reader::NextText(std::string& text) {
   text.clear();
   bool any = false;

@@ -37,6 +37,9 @@ struct Line {
   std::vector<Key> keys;
 };
 
+// The longest line a recording may have, its line end not counted.
+constexpr size_t kMaxLineBytes = 65536;
+
 // Parses one line of a recording. Nothing for a blank or comment line; an error message in
 // `error` (and nothing) for a malformed one.
 std::optional<Line> ParseLine(std::string_view text, std::string& error);

@@ -386,6 +386,22 @@ TEST_F(RunFaults, ARunCutByASignalReplaysToTheSameEnd) {
   }
 }
 
+// A replayed line within the limit whose keys, written again with the frame's clock reading,
+// make a line longer than a recording may hold: the recording fails (exit 6, one line) rather
+// than hold a line its replay would refuse.
+TEST_F(RunFaults, ARecordingLineTooLongToReplayIsAFailedOutput) {
+  std::string replay = "0 enter space\n5";
+  for (int k = 0; k < 32760; ++k) replay += " x";
+  ASSERT_LE(replay.size() - replay.find('5'), 65536u);
+  program::Options o = Replay(replay + "\n");
+  o.recordPath = Path("rec.txt").string();
+  std::string err;
+  EXPECT_EQ(RunOn(o, nullptr, &err), exitcode::kOutputFailed);
+  EXPECT_EQ(err, "koralimbus: cannot write the recording to " + o.recordPath +
+                     ": frame 5 read 32760 characters, more than a line holds\n");
+  EXPECT_EQ(game::FramesPlayed(), 5u);
+}
+
 // A picture never replaces a link or a file the run must keep, found as it is saved (here made
 // after the run began): exit 6, one line, the file as it was, no part of a picture left. (Before,
 // the picture was written through the name: into the recording, or the driver.)
