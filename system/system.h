@@ -82,7 +82,8 @@ bool Rename(const std::string& from, const std::string& to, bool replace);
 void CatchConsoleBreak(void (*onBreak)());
 
 // SIGTERM and SIGHUP: the run is asked to end (TerminationCode), at once where it waits on an
-// output or an input; a second one ends the process at once. Nothing on Windows, whose console
+// output or an input; a second one ends the process at once. One that the program was started
+// with ignored (nohup) stays ignored. Nothing on Windows, whose console
 // ends a process that is closed or logged off by itself.
 void CatchTermination();
 // 128 + the number of the signal that asked the run to end (143 for SIGTERM, 129 for SIGHUP, as

@@ -134,8 +134,12 @@ void CatchTermination() {
   static bool caught = false;
   if (caught) return;
   caught = true;
-  Catch(SIGTERM, OnTermination);
-  Catch(SIGHUP, OnTermination);
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    // One that came ignored stays so: `nohup` keeps the program running when the terminal goes.
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    Catch(signal, OnTermination);
+  }
 }
 
 int TerminationCode() { return terminationCode.load(); }

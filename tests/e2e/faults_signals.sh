@@ -51,6 +51,14 @@ for output in --trace --record; do
   done
 done
 
+# A SIGHUP that came ignored (nohup) stays ignored: the Ctrl+C after it ends the wait, with 255.
+rm -f out.fifo && mkfifo out.fifo
+(trap '' HUP && exec "$program" --headless --replay keys.rec --trace out.fifo) > out.txt 2> err.txt &
+pid=$!
+waits_in 'wait_for_partner|fifo_open' || complain "nohup: the program never waited to open the FIFO"
+kill -HUP "$pid" && kill -INT "$pid"
+ended_with "SIGHUP ignored as the program started, then SIGINT" 255
+
 # --- Waiting in write: a pipe whose reader holds it open but reads no more. Beside it, the
 # recording (a file) gets what the run did, and a termination's cut.
 for sig in INT TERM HUP; do
