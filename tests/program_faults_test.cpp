@@ -346,7 +346,7 @@ TEST_F(RunFaults, ARunCutByASignalReplaysToTheSameEnd) {
   const Case cases[] = {
       {"SIGTERM in play", "0 enter space\n", SIGTERM, 50, 143, "51 sigterm"},
       {"SIGHUP in play, a key held", "0 enter space\n40 right\n", SIGHUP, 60, 129, "61 sighup"},
-      {"SIGTERM while sinking", "0 enter space\n1 down\n", SIGTERM, 230, 143, "231 sigterm"},
+      {"SIGTERM while sinking (frames 21 to 59)", "0 enter space\n1 up\n", SIGTERM, 40, 143, "41 sigterm"},
       {"SIGTERM on the loss screen", "0 enter space\n", SIGTERM, kLossScreen, 143, nullptr},
       {"SIGHUP on the graphics title", "0 enter\n", SIGHUP, kTitle, 129, "0 sighup"},
   };
