@@ -232,7 +232,8 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view pathTo
   if (!file) return;
   auto info = ParseDriver(file->second);
   if (!info) {
-    std::fprintf(stderr, "koralimbus: %s is not a usable graphics driver\n", sys::TextOf(file->first).c_str());
+    std::fprintf(stderr, "koralimbus: %s is not a usable graphics driver\n",
+                 sys::Printable(sys::TextOf(file->first)).c_str());
     return;
   }
   int16_t driver = graphDriver, mode = graphMode;
