@@ -48,8 +48,10 @@ foreach(pair "koralimbus.6|${KOR_DIST_OUT}/koralimbus.6" "changelog|${KOR_DIST}/
 endforeach()
 
 # The copyright file: our own part, then the licences of the fonts made from others' work, word
-# for word from the files that travel with them (blank lines become " ." as the format asks).
-set(KOR_LICENCE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE
+# for word from the files that travel with them (blank lines become " ." as the format asks), and
+# our licence's terms from LICENSE.
+set(KOR_LICENCE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+                      ${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE
                       ${CMAKE_CURRENT_SOURCE_DIR}/boundary/TEXTFONT-LICENSE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOR_DIST}/copyright.in ${KOR_LICENCE_FILES})
 function(kor_licence_text file out)
@@ -62,6 +64,15 @@ function(kor_licence_text file out)
 endfunction()
 kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/drivers/FONTS-LICENSE KOR_FONTS_LICENCE)
 kor_licence_text(${CMAKE_CURRENT_SOURCE_DIR}/boundary/TEXTFONT-LICENSE KOR_TEXTFONT_LICENCE)
+# The terms alone: the format gives the title and the holders in fields of their own.
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE kor_expat)
+string(FIND "${kor_expat}" "Permission is hereby granted" kor_terms)
+if(kor_terms LESS 0)
+  message(FATAL_ERROR "LICENSE: no terms of the MIT licence")
+endif()
+string(SUBSTRING "${kor_expat}" ${kor_terms} -1 kor_expat)
+file(WRITE ${KOR_DIST_OUT}/expat-terms.txt "${kor_expat}")
+kor_licence_text(${KOR_DIST_OUT}/expat-terms.txt KOR_EXPAT_LICENCE)
 configure_file(${KOR_DIST}/copyright.in ${KOR_DIST_OUT}/copyright @ONLY)
 
 add_custom_target(kor_dist ALL DEPENDS ${KOR_ICON_FILES} ${KOR_DIST_OUT}/koralimbus.6.gz ${KOR_DIST_OUT}/changelog.gz)
