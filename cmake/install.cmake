@@ -2,20 +2,24 @@
 #
 # `cmake --install BUILD --prefix DIR` lays out, under DIR (docs/install.md lists every file):
 #   bin/koralimbus                           (games/koralimbus in the Debian package)
-#   share/koralimbus/drivers/                the driver and font files with their licence
+#   share/games/koralimbus/drivers/          the driver and font files with their licence
 #   share/applications/ID.desktop            the menu entry
 #   share/metainfo/ID.metainfo.xml           what software centres show
 #   share/icons/hicolor/NxN/apps/ID.png      drawn at build time by tools/icons
 #   share/man/man6/koralimbus.6.gz
-#   share/doc/koralimbus/copyright, changelog.gz
-# The program finds its data as ../share/koralimbus from its own folder, so bin/ and share/ stay
-# side by side under any prefix.
+#   share/doc/koralimbus/copyright, changelog.gz  the licences, the release notes
+#   share/doc/koralimbus/*.md                the player's documents: running it, keys, settings
+# The program finds its data as ../share/games/koralimbus from its own folder, so bin/ and share/
+# stay side by side under any prefix.
 include(GNUInstallDirs)
 
 set(KOR_APP_ID org.koralimbus.koralimbus)  # the desktop entry's, the icon's and the metainfo's name
 set(KOR_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(KOR_DIST ${CMAKE_CURRENT_SOURCE_DIR}/dist)
 set(KOR_DIST_OUT ${CMAKE_CURRENT_BINARY_DIR}/dist)
+set(KOR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/koralimbus)  # where Debian's games keep their data
+# What a player reads, beside the copyright; the manual page and settings.ini point here.
+set(KOR_PLAYER_DOCS usage.md keys.md settings.md recording-format.md)
 
 # Installed files and folders are readable by all whatever the umask of whoever builds.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -78,14 +82,16 @@ configure_file(${KOR_DIST}/copyright.in ${KOR_DIST_OUT}/copyright @ONLY)
 add_custom_target(kor_dist ALL DEPENDS ${KOR_ICON_FILES} ${KOR_DIST_OUT}/koralimbus.6.gz ${KOR_DIST_OUT}/changelog.gz)
 
 # Debian's policy wants a game's program in /usr/games (the package sets KOR_PROGRAM_DIR below);
-# every other install has it in bin/. Either way ../share/koralimbus is beside it.
+# every other install has it in bin/. Either way ../share/games/koralimbus is beside it.
 install(CODE "if(NOT DEFINED KOR_PROGRAM_DIR)\n  set(KOR_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")\nendif()")
 install(TARGETS koralimbus RUNTIME DESTINATION "\${KOR_PROGRAM_DIR}")
-install(DIRECTORY drivers/ DESTINATION ${CMAKE_INSTALL_DATADIR}/koralimbus/drivers)
+install(DIRECTORY drivers/ DESTINATION ${KOR_DATA_DIR}/drivers)
 install(FILES ${KOR_DIST}/${KOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KOR_DIST}/${KOR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KOR_DIST_OUT}/koralimbus.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KOR_DIST_OUT}/copyright ${KOR_DIST_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(TRANSFORM KOR_PLAYER_DOCS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/docs/ OUTPUT_VARIABLE kor_docs)
+install(FILES ${kor_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: cpack -G DEB in the build folder (or cpack --config BUILD/CPackConfig.cmake).
 set(CPACK_GENERATOR DEB)
@@ -112,4 +118,28 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the libraries the program links
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_CUSTOM_INSTALL_VARIABLES "KOR_PROGRAM_DIR=games")
+
+# The same commit gives the same package, byte for byte, wherever and by whomever it is built:
+# xz, which stores no time; the folders cpack makes itself as readable as those the install rules
+# make, whatever the umask; and every time in the package SOURCE_DATE_EPOCH, which cpack's DEB
+# generator honours. When it is not given, it is the date of the commit being packaged, read when
+# cpack runs (a tree that is no git checkout: the date of the change log's newest entry).
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PROJECT_CONFIG_FILE ${KOR_DIST_OUT}/cpack-project.cmake)
+file(CONFIGURE OUTPUT ${KOR_DIST_OUT}/cpack-project.cmake @ONLY CONTENT [=[
+# Read by cpack before it packages (cmake/install.cmake writes it).
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" rev-parse --show-toplevel
+                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT top STREQUAL "@PROJECT_SOURCE_DIR@" OR NOT epoch MATCHES "^[0-9]+$")
+    file(STRINGS "@KOR_DIST@/changelog" trailer REGEX "^ -- " LIMIT_COUNT 1)
+    string(REGEX REPLACE ".*>  " "" date "${trailer}")
+    execute_process(COMMAND date -d "${date}" +%s OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
+]=])
 include(CPack)

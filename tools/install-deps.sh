@@ -10,7 +10,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-terminus xdotool
-                 desktop-file-utils appstream man-db dpkg-dev file lintian) ;;
+                 desktop-file-utils appstream man-db dpkg-dev file lintian devscripts) ;;
     --windows)
       # The cross compiler; dpkg-source for the libraries' source packages; icotool for the icon;
       # zip; Wine and Python for the checks.
