@@ -120,12 +120,27 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_CUSTOM_INSTALL_VARIABLES "KOR_PROGRAM_DIR=games")
 
 # The same commit gives the same package, byte for byte, wherever and by whomever it is built:
-# xz, which stores no time; the folders cpack makes itself as readable as those the install rules
-# make, whatever the umask; and every time in the package SOURCE_DATE_EPOCH, which cpack's DEB
-# generator honours. When it is not given, it is the date of the commit being packaged, read when
-# cpack runs (a tree that is no git checkout: the date of the change log's newest entry).
+# xz, which stores no time; every folder 755, whatever the umask (the install rules make the
+# parent folders with the builder's umask); and every time in the package SOURCE_DATE_EPOCH, which
+# cpack's DEB generator honours. When it is not given, it is the date of the commit being packaged,
+# read when cpack runs (a tree that is no git checkout: the date of the change log's newest entry).
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PRE_BUILD_SCRIPTS ${KOR_DIST_OUT}/cpack-folders.cmake)
+file(WRITE ${KOR_DIST_OUT}/cpack-folders.cmake [=[
+# Run by cpack on the files it is about to package (cmake/install.cmake writes it).
+if(NOT IS_DIRECTORY "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" OR
+   NOT CPACK_TEMPORARY_INSTALL_DIRECTORY MATCHES "/_CPack_Packages/")
+  message(FATAL_ERROR "no staging folder of cpack's: \"${CPACK_TEMPORARY_INSTALL_DIRECTORY}\"")
+endif()
+file(GLOB_RECURSE folders LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+list(APPEND folders "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+foreach(folder ${folders})
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+    file(CHMOD "${folder}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                      WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
+]=])
 set(CPACK_PROJECT_CONFIG_FILE ${KOR_DIST_OUT}/cpack-project.cmake)
 file(CONFIGURE OUTPUT ${KOR_DIST_OUT}/cpack-project.cmake @ONLY CONTENT [=[
 # Read by cpack before it packages (cmake/install.cmake writes it).
