@@ -141,6 +141,35 @@ foreach(folder ${folders})
   endif()
 endforeach()
 ]=])
+# cpack gives the package's own members (debian-binary, control.tar.gz, data.tar.xz) the modes of
+# the files it wrote them from, which follow the umask: set to 644 in the headers of the package.
+set(CPACK_POST_BUILD_SCRIPTS ${KOR_DIST_OUT}/cpack-members.cmake)
+file(WRITE ${KOR_DIST_OUT}/cpack-members.cmake [=[
+# Run by cpack on the packages it has made (cmake/install.cmake writes it). A member's header is
+# 60 bytes: name 16, time 12, owner 6, group 6, mode 8, size 10, "`\n"; its data padded to even.
+foreach(deb ${CPACK_PACKAGE_FILES})
+  file(WRITE "${deb}.mode" "100644  ")
+  file(SIZE "${deb}" end)
+  set(at 8)  # after "!<arch>\n"
+  while(at LESS end)
+    file(READ "${deb}" header OFFSET ${at} LIMIT 60)
+    string(SUBSTRING "${header}" 40 8 mode)
+    string(SUBSTRING "${header}" 48 10 size)
+    string(STRIP "${size}" size)
+    if(NOT header MATCHES "`\n$" OR NOT mode MATCHES "^100[0-7][0-7][0-7]  $" OR NOT size MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "${deb}: no member header at byte ${at}")
+    endif()
+    math(EXPR mode_at "${at} + 40")
+    execute_process(COMMAND dd "of=${deb}" bs=1 seek=${mode_at} count=8 conv=notrunc status=none
+                    INPUT_FILE "${deb}.mode" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${deb}: the mode of the member at byte ${at} could not be set")
+    endif()
+    math(EXPR at "${at} + 60 + ${size} + ${size} % 2")
+  endwhile()
+  file(REMOVE "${deb}.mode")
+endforeach()
+]=])
 set(CPACK_PROJECT_CONFIG_FILE ${KOR_DIST_OUT}/cpack-project.cmake)
 file(CONFIGURE OUTPUT ${KOR_DIST_OUT}/cpack-project.cmake @ONLY CONTENT [=[
 # Read by cpack before it packages (cmake/install.cmake writes it).
