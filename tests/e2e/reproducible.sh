@@ -4,7 +4,8 @@
 # the same Debian package byte for byte, with every time in it the commit's date.
 # Usage: bash reproducible.sh <path-to-koralimbus> <source-dir>   (the program's folder is the build)
 #
-# It builds the commit (HEAD), not changes not yet committed, and only what the package holds:
+# It builds the commit (HEAD), not changes not yet committed (sources that are no git checkout are
+# copied as they are, dated by the change log's newest entry), and only what the package holds:
 # the program, its icons, the manual page and change log; no tests, no benchmarks. The sanitizer
 # build's suite leaves it to the release build's: it builds the same two packages.
 set -u
@@ -18,8 +19,13 @@ fi
 for tool in git cmake ninja cpack dpkg-deb; do
   command -v "$tool" > /dev/null || fail "$tool is missing: run tools/install-deps.sh --tests"
 done
-[ "$(git -C "$source" rev-parse --show-toplevel 2> /dev/null)" = "$source" ] ||
-  fail "$source is not a git checkout: the check builds its commit"
+if [ "$(git -C "$source" rev-parse --show-toplevel 2> /dev/null)" = "$source" ]; then
+  epoch=$(git -C "$source" log -1 --format=%ct)
+  checkout() { git clone -q --shared "$source" "$1"; }
+else
+  epoch=$(date -d "$(sed -n 's/^ -- .*>  //p' "$source/dist/changelog" | head -n 1)" +%s)
+  checkout() { mkdir -p "$1" && tar -C "$source" --exclude=./build -cf - . | tar -C "$1" -xf - --no-same-permissions; }
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH  # from the commit, as a builder who gives none gets it
@@ -31,7 +37,7 @@ package() {
   (
     umask "$mask"
     mkdir -p "$(dirname "$src")" "$out"
-    git clone -q --shared "$source" "$src" || exit 1
+    checkout "$src" || exit 1
     # Installing (as cpack does) builds only what it installs, not every target.
     cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_TESTS=OFF \
       -DKORALIMBUS_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > "$out/log.txt" 2>&1 &&
@@ -60,7 +66,7 @@ ${contents:-the same contents: the difference is in how they are packed}"
 fi
 
 # Every time in the package is the commit's.
-date=$(date -u -d "@$(git -C "$source" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')
+date=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')
 TZ=UTC dpkg-deb -c "$one" | awk -v d="$date" '$4 " " $5 != d' > "$work/times.txt"
 [ ! -s "$work/times.txt" ] || fail "files not dated $date, the commit's date: $(head -n 5 "$work/times.txt")"
 echo "ok: $(sha256sum "$one" | cut -d' ' -f1) twice, in $((SECONDS - started)) s"
