@@ -125,8 +125,8 @@ set(CPACK_CUSTOM_INSTALL_VARIABLES "KOR_PROGRAM_DIR=games")
 # cpack's DEB generator honours. When it is not given, it is the date of the commit being packaged,
 # read when cpack runs (a tree that is no git checkout: the date of the change log's newest entry).
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PRE_BUILD_SCRIPTS ${KOR_DIST_OUT}/cpack-folders.cmake)
-file(WRITE ${KOR_DIST_OUT}/cpack-folders.cmake [=[
+set(CPACK_PRE_BUILD_SCRIPTS ${KOR_DIST_OUT}/cpack-staged.cmake)
+file(CONFIGURE OUTPUT ${KOR_DIST_OUT}/cpack-staged.cmake @ONLY CONTENT [=[
 # Run by cpack on the files it is about to package (cmake/install.cmake writes it).
 if(NOT IS_DIRECTORY "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" OR
    NOT CPACK_TEMPORARY_INSTALL_DIRECTORY MATCHES "/_CPack_Packages/")
@@ -140,6 +140,13 @@ foreach(folder ${folders})
                                       WORLD_READ WORLD_EXECUTE)
   endif()
 endforeach()
+# cpack strips the program but keeps the compiler's version note, which Debian's own packages
+# leave out: so does this one.
+set(program "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/games/koralimbus")
+execute_process(COMMAND "@CMAKE_OBJCOPY@" --remove-section=.comment "${program}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objcopy could not take the .comment section out of ${program}")
+endif()
 ]=])
 # cpack gives the package's own members (debian-binary, control.tar.gz, data.tar.xz) the modes of
 # the files it wrote them from, which follow the umask: set to 644 in the headers of the package.

@@ -130,13 +130,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libc6 (>= ' || fail "Depends is not computed from the program: $(field Depends)"
 [ "$(field Description | wc -l)" -ge 4 ] || fail "the description has no long part"
 
-# Not one note of lintian, even pedantic, but the one docs/install.md names (cpack's strip keeps the
-# compiler's .comment). Without the protections, their notes are expected.
+# Not one note of lintian, even pedantic. Without the protections, their notes are expected.
 unhardened=""
 [ -n "$hardened" ] || unhardened=--suppress-tags=hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie
 lintian --pedantic --display-info --fail-on error,warning $unhardened "$deb" > "$work/lintian.txt" 2>&1 ||
   fail "lintian: $(cat "$work/lintian.txt")"
-grep -E '^[A-Z]: ' "$work/lintian.txt" | grep -v '^I: koralimbus: binary-has-unneeded-section \.comment ' > "$work/notes.txt"
+grep -E '^[A-Z]: ' "$work/lintian.txt" > "$work/notes.txt"
 [ ! -s "$work/notes.txt" ] || fail "lintian --pedantic: $(cat "$work/notes.txt")"
 
 # The package's copyright: machine-readable, our files under the MIT (Expat) licence, its terms
