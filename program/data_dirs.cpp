@@ -40,7 +40,8 @@ std::vector<fs::path> DriverPlaces(const DataLookup& where) {
   if (where.executable) {
     const fs::path dir = where.executable->parent_path();
     AddPlace(places, dir / "drivers");
-    AddPlace(places, dir / ".." / "share" / "koralimbus" / "drivers");
+    // An installed copy keeps its data where Debian's games keep theirs, beside bin/ or games/.
+    AddPlace(places, dir / ".." / "share" / "games" / "koralimbus" / "drivers");
   }
 
   const std::optional<std::string> dataHome = Given(where.xdgDataHome);
