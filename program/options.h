@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "program/os.h"
+
 namespace program {
 
 struct Options {
@@ -15,7 +17,7 @@ struct Options {
   std::string tracePath;         // --trace: one JSON line per frame of play; "-" is standard output
   std::optional<uint64_t> frameLimit;  // --frames
   std::vector<uint64_t> shots;   // --shot: frames of play whose picture is saved
-  std::string shotDir = ".";     // --shot-dir: where pictures go, also those of the screenshot key
+  std::string shotDir = DefaultShotDir();  // --shot-dir: where pictures go, also those of the screenshot key
   double frameDelayMs = 10;      // --frame-delay: the game's per-frame wait, 10 ms as it was made
   // The window as the command line gives it, for this run; what it leaves unset comes from the
   // settings file (--config, or the player's own).
