@@ -7,7 +7,8 @@
 ; them). Switches: /S silent; /ALLUSERS; /NODESKTOP no desktop shortcut; /D=FOLDER (last) the
 ; folder. The uninstaller: /S silent, which keeps the player's settings unless /REMOVESETTINGS
 ; is given too; without /S it asks.
-Unicode true
+; 64-bit, as the game is: it runs where the game runs (and under Wine without its 32-bit part).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
