@@ -33,12 +33,16 @@ bool Windowed() {
   return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
 }
 
-// A handle a stream can use: a file, a pipe or a device such as NUL. A windowed program started
-// by Explorer has none.
+// A handle a stream can use: a file or a pipe. A windowed program started by Explorer has none;
+// one started from a console may hold the console's, which shows it nothing, or the bare numbers
+// of its starter's handles, which here may name a folder of its own.
 bool Usable(HANDLE h) {
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
   const DWORD type = GetFileType(h);
-  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+  if (type == FILE_TYPE_PIPE) return true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // A machine without sound plays on silently: the line that says so is no error to stop the
@@ -82,6 +86,18 @@ HANDLE CreateErrorLog() {
 
 // Points a C stream (and the system's standard handle) at `h`, or at NUL without one.
 void Redirect(std::FILE* stream, DWORD which, HANDLE h) {
+  // A windowed program's streams have no descriptor at all, and freopen refuses them: the
+  // stream's standard number is opened on NUL first and the stream told it.
+  if (_fileno(stream) < 0) {
+    const int number = stream == stdin ? 0 : stream == stdout ? 1 : 2;
+    const int nul = _wopen(L"NUL", (stream == stdin ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (nul < 0) return;
+    if (nul != number) {
+      _dup2(nul, number);
+      _close(nul);
+    }
+    stream->_file = number;
+  }
   // The stream gets a working descriptor first; the handle then takes its place.
   if (_wfreopen(L"NUL", stream == stdin ? L"rb" : L"wb", stream) == nullptr) return;
   if (h != INVALID_HANDLE_VALUE) {
