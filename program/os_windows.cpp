@@ -40,9 +40,9 @@ bool Usable(HANDLE h) {
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
   const DWORD type = GetFileType(h);
   if (type == FILE_TYPE_PIPE) return true;
+  if (type != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION info{};
-  return type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // A machine without sound plays on silently: the line that says so is no error to stop the
