@@ -104,6 +104,10 @@ fetch_source() {
 
 # --- the libraries, each built by CMake with the toolchain file into $prefix ----------------------
 
+# map FOLDER NAME: the compiler option that writes FOLDER as NAME in what it makes, quoted for the
+# shell that runs the build's commands (a folder's name may hold spaces).
+map() { printf -- '-ffile-prefix-map=%q=%s' "$1" "$2"; }
+
 cmake_dep() {  # name source-dir cmake-options...
   local build=$deps/build/$1 dir=$2
   shift 2
@@ -111,7 +115,7 @@ cmake_dep() {  # name source-dir cmake-options...
   mkdir -p "$deps/build"
   cmake -S "$dir" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    "-DCMAKE_C_FLAGS=-ffile-prefix-map=$deps=/koralimbus-deps" "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$deps=/koralimbus-deps" \
+    "-DCMAKE_C_FLAGS=$(map "$deps" /koralimbus-deps)" "-DCMAKE_CXX_FLAGS=$(map "$deps" /koralimbus-deps)" \
     "$@" >"$build.log" 2>&1 ||
     { tail -n 30 "$build.log" >&2; die "cannot configure $(basename "$dir")"; }
 }
@@ -205,7 +209,7 @@ done
 # Our file names are mapped as the libraries' are; the build folder after the sources, as it may
 # lie inside them (the last map that fits is taken).
 tree=$out/cmake
-maps="-ffile-prefix-map=$src=/koralimbus -ffile-prefix-map=$out=/koralimbus-build"
+maps="$(map "$src" /koralimbus) $(map "$out" /koralimbus-build)"
 configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_WERROR=ON -DKORALIMBUS_TESTS=OFF -DKORALIMBUS_BENCH=OFF \
   "-DCMAKE_C_FLAGS=$maps" "-DCMAKE_CXX_FLAGS=$maps" "-DKOR_ICON_PNGS=$(IFS=';'; echo "${icons[*]}")"
