@@ -36,6 +36,14 @@ void AddDataDir(std::vector<fs::path>& places, const std::string& dir) {
 
 std::vector<fs::path> DriverPlaces(const DataLookup& where) {
   std::vector<fs::path> places;
+  // Windows (its paths are written with backslashes): the folder unpacked or installed holds
+  // drivers\ beside the program; the current folder is the one a command prompt was in. No other
+  // folder is trusted, least of all a \share at the root of a drive, which any user may make.
+  if constexpr (fs::path::preferred_separator == '\\') {
+    if (where.executable) AddPlace(places, where.executable->parent_path() / "drivers");
+    AddPlace(places, where.currentDir / "drivers");
+    return places;
+  }
   AddPlace(places, where.currentDir / "drivers");
   if (where.executable) {
     const fs::path dir = where.executable->parent_path();

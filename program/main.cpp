@@ -33,6 +33,12 @@ int Main(int argc, const char* const* argv) {
   const program::DataSearch data =
       program::FindData(program::ThisMachine(program::ExecutablePath(argc > 0 ? argv[0] : nullptr)));
   if (const auto root = program::FileRoot(data)) gfx::SetFileRoot(*root);
+  // A player who started the program alone, out of its folder, learns it at once, not after the
+  // text title.
+  if (!data.found && !options.headless && program::WithoutConsole()) {
+    std::fprintf(stderr, "koralimbus: the drivers folder is not beside the program: unpack the whole folder, not the program alone\n");
+    return exitcode::kQuit;
+  }
 
   HeadlessHost headless;
   std::unique_ptr<Host> window;

@@ -247,6 +247,8 @@ void SaveFramePicture(const std::string& dir, uint64_t frame, const Inputs& kept
 }
 
 void SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
+  std::error_code made;  // the default folder (Pictures\koralimbus) may not be there yet
+  std::filesystem::create_directories(sys::PathOf(dir), made);
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%04d.png", n);

@@ -14,8 +14,8 @@ while [ $# -gt 0 ]; do
                  libx11-dev libxtst-dev libxdamage-dev) ;;
     --windows)
       # The cross compiler; dpkg-source for the libraries' source packages; icotool for the icon;
-      # zip; Wine and Python for the checks.
-      packages+=(g++-mingw-w64-x86-64-posix dpkg-dev icoutils zip wine64 python3) ;;
+      # zip; makensis for the installer; Wine and Python for the checks.
+      packages+=(g++-mingw-w64-x86-64-posix dpkg-dev icoutils zip nsis wine64 python3) ;;
     *) break ;;
   esac
   shift
