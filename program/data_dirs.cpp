@@ -1,5 +1,6 @@
 // data_dirs.cpp -- the places the driver and font files are looked for, and the one that holds them.
 #include "program/data_dirs.h"
+#include "program/shown.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,16 +88,7 @@ std::string NoDriverMessage(const DataSearch& search) {
   for (const fs::path& place : search.places) {
     line += separator;
     separator = ", ";
-    for (const unsigned char c : sys::TextOf(place)) {
-      if (c < 0x20 || c == 0x7F) {
-        static const char kHex[] = "0123456789abcdef";
-        line += "\\x";
-        line += kHex[c >> 4];
-        line += kHex[c & 15];
-      } else {
-        line += static_cast<char>(c);
-      }
-    }
+    line += Shown(sys::TextOf(place));
   }
   return line;
 }

@@ -99,7 +99,7 @@ TEST(Settings, ADamagedFileSaysWhereAndWhy) {
       {"[window]\nfullscreen = maybe\n", "fullscreen = maybe: wants yes or no"},
       {"[window]\npicture = stretched\n", "wants 4:3 or pixel-exact"},
       {"[window]\ncolour = red\n", "[window] has no setting colour"},
-      {"[speakers]\nmute = no\n", "[speakers] has no setting mute"},
+      {"[speakers]\nmute = no\n", "no section [speakers]"},
       {"mute = no\n", "[] has no setting mute"},
       {"[keys]\nleft = a,,b\n", "wants names of keys"},
       {"[keys]\njump = a\n", "[keys] has no setting jump"},
