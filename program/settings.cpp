@@ -165,6 +165,7 @@ bool SplitLines(std::string_view text, std::vector<FileLine>& lines, std::string
     size_t lead = 0;
     while (lead < content.size() && (content[lead] == ' ' || content[lead] == '\t')) ++lead;
     const std::string trimmed = Trimmed(content);
+    line.section = section;
     if (trimmed.empty()) {
       line.kind = FileLine::kBlank;
     } else if (trimmed[0] == '#' || trimmed[0] == ';') {
@@ -431,10 +432,14 @@ bool EditSettings(const std::string& text, const WindowSetup& w, const std::vect
       replaced[static_cast<size_t>(rowLine[r])] = true;
       continue;
     }
-    // At the end of the section's last stretch, after its last line that is no blank.
+    // At the end of the section's last stretch, after its last line that is no blank, but above
+    // comments that open the next section.
     int last = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].section == row->section && lines[i].kind != FileLine::kBlank) last = static_cast<int>(i);
+    }
+    if (last >= 0 && static_cast<size_t>(last) + 1 < lines.size() && lines[last + 1].kind == FileLine::kSection) {
+      while (last > 0 && lines[last].kind == FileLine::kComment) --last;
     }
     if (last >= 0) {
       after[static_cast<size_t>(last)] += withEnds(LinesOf(*row, w));
