@@ -162,8 +162,6 @@ bool SplitLines(std::string_view text, std::vector<FileLine>& lines, std::string
         return false;
       }
     }
-    size_t lead = 0;
-    while (lead < content.size() && (content[lead] == ' ' || content[lead] == '\t')) ++lead;
     const std::string trimmed = Trimmed(content);
     line.section = section;
     if (trimmed.empty()) {

@@ -207,4 +207,28 @@ TEST(SettingsSaves, LinksAreWrittenThroughAndNeverFollowedByAccident) {
   }
 }
 
+// What the file holds when a change is saved: damaged meanwhile (an editor's half-done edit), it
+// is left as it is, said once; a change that could not be saved goes with the next one.
+TEST(SettingsSaves, AFileDamagedMeanwhileIsNotSavedOverAndNoChangeIsDropped) {
+  kortest::TempDir dir("settings-meanwhile");
+  const std::string path = dir.Path("settings.ini").string();
+  std::ofstream(path, std::ios::binary) << "[sound]\nmute = no\n";
+  program::SettingsKeeper keeper(path);
+  const std::string halfDone = "[sound]\nmute = no\n[window\n";
+  std::ofstream(path, std::ios::binary) << halfDone;
+  testing::internal::CaptureStderr();
+  keeper.Keep([](Settings& s) { s.window.mute = true; });
+  keeper.Keep([](Settings& s) { s.window.fullscreen = true; });
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(kortest::ReadFile(path), halfDone);
+  EXPECT_NE(said.find("damaged now (line 3: \"[window\" is no [section])"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  // The player finishes the edit: the next change saves the earlier ones with it.
+  std::ofstream(path, std::ios::binary) << "[sound]\nmute = no\n[window]\n";
+  keeper.Keep([](Settings& s) { s.window.picture = WindowSetup::Picture::kPixelExact; });
+  const Settings saved = Parsed(kortest::ReadFile(path));
+  EXPECT_TRUE(saved.window.mute && saved.window.fullscreen) << kortest::ReadFile(path);
+  EXPECT_EQ(saved.window.picture, WindowSetup::Picture::kPixelExact);
+}
+
 }  // namespace
