@@ -15,6 +15,7 @@
 #include "program/hosts.h"
 #include "program/os.h"
 #include "program/run.h"
+#include "program/window_settings.h"
 #include "services/graph.h"
 
 namespace {
@@ -46,6 +47,11 @@ int Main(int argc, const char* const* argv) {
     if (options.echoConsole) headless.SetConsoleMirror(stdout);
     SetHost(&headless);
   } else {
+    // The settings file is one more file the run reads and writes: never one of the others.
+    if (const auto clash = program::SettingsClash(options, program::SettingsPathOf(options))) {
+      std::fprintf(stderr, "%s\n", clash->c_str());
+      return exitcode::kUsage;
+    }
     std::string error;
     window = program::OpenWindowHost(options, error);
     if (!window) {
