@@ -5,7 +5,7 @@
 #   --windows  also what the Windows build (tools/windows-build.sh) and its Wine checks need
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libsimpleini-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev)
 while [ $# -gt 0 ]; do
   case "$1" in
     --tests)

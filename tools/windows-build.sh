@@ -5,8 +5,7 @@
 # build is linked with, fetched by an apt of the script's own (its configuration, source lists and
 # caches in OUT/apt; the machine's apt sources stay as they are). They are built once into
 # OUT/deps and built again only when their version or recipe changes: a second run builds only
-# the game. SimpleIni is one header: Debian's libsimpleini-dev holds it whole and is used as it
-# is. The results are OUT/koralimbus-VERSION-win64.zip and the installer beside it,
+# the game. The results are OUT/koralimbus-VERSION-win64.zip and the installer beside it,
 # OUT/koralimbus-VERSION-win64-setup.exe (dist/windows/koralimbus.nsi, Debian's makensis).
 #
 # The same commit gives the same zip and installer, byte for byte, in any folder and under any
@@ -166,11 +165,6 @@ for pair in zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev cli11:libcl
   echo "$want $recipe" > "$stamp"
 done
 
-# A library that is one header, as the Linux build has it.
-dpkg-query -W libsimpleini-dev >/dev/null 2>&1 || die "libsimpleini-dev is not installed: run tools/install-deps.sh"
-mkdir -p "$prefix/include"
-cmp -s /usr/include/SimpleIni.h "$prefix/include/SimpleIni.h" || cp /usr/include/SimpleIni.h "$prefix/include/"
-
 # replace NEW OLD: NEW takes OLD's place only when their bytes differ, so that what depends on
 # OLD is not made again for nothing.
 replace() { if cmp -s "$1" "$2"; then rm -f "$1"; else mv -f "$1" "$2"; fi; }
@@ -270,7 +264,6 @@ licence | crlf > "$stage/licences/koralimbus.txt"
 for lib in zlib:zlib libpng1.6:libpng libsdl2:SDL2 cli11:CLI11; do
   crlf < "$deps/src/${lib%%:*}/debian/copyright" > "$stage/licences/${lib#*:}.txt"
 done
-crlf < /usr/share/doc/libsimpleini-dev/copyright > "$stage/licences/SimpleIni.txt"
 crlf < /usr/share/doc/mingw-w64-x86-64-dev/copyright > "$stage/licences/mingw-w64-runtime.txt"
 crlf < /usr/share/doc/gcc-mingw-w64-base/copyright > "$stage/licences/gcc-runtime.txt"
 crlf < "$src/boundary/TEXTFONT-LICENSE" > "$stage/licences/text-font.txt"

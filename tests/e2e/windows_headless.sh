@@ -20,7 +20,7 @@ complain() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 version=$(sed -n 's/^project(koralimbus VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 for f in koralimbus.exe koralimbus.com README.txt docs/usage.txt docs/settings.txt drivers/EGAVGA.BGI \
          drivers/TRIP.CHR drivers/LITT.CHR drivers/BOLD.CHR licences/koralimbus.txt licences/SDL2.txt \
-         licences/libpng.txt licences/zlib.txt licences/CLI11.txt licences/SimpleIni.txt; do
+         licences/libpng.txt licences/zlib.txt licences/CLI11.txt; do
   [ -s "win/$f" ] || complain "the zip has no $f"
 done
 for f in README.txt docs/usage.txt docs/settings.txt licences/koralimbus.txt; do
