@@ -120,9 +120,11 @@ fi
 [ -z "$(ls pics)" ] || complain "pictures past the size limit: left behind: $(ls -l pics)"
 
 # --- A closed pipe: exit 6 and the reason said once, though the run still had lines to write.
-timeout 60 "$program" --headless --replay keys.rec --record - 2> err.txt | head -n 1 > /dev/null
+# The trace, 160 kB, is more than a pipe holds: however soon or late `head` leaves, a write comes
+# after it has (the recording's 4 kB could all sit in the pipe before it left).
+timeout 60 "$program" --headless --replay keys.rec --trace - 2> err.txt | head -n 1 > /dev/null
 rc=${PIPESTATUS[0]}
-if [ "$rc" -ne 6 ] || [ "$(wc -l < err.txt)" -ne 1 ] || ! grep -q 'cannot write the recording to standard output: Broken pipe' err.txt; then
+if [ "$rc" -ne 6 ] || [ "$(wc -l < err.txt)" -ne 1 ] || ! grep -q 'cannot write the trace to standard output: Broken pipe' err.txt; then
   complain "closed pipe: exit $rc: $(cat err.txt)"
 fi
 
