@@ -118,6 +118,25 @@ TEST(RecordingLines, FormatQueuesTheSameCharactersAgain) {
   EXPECT_EQ(rec::FormatLine(0, std::nullopt, {}), "0");
 }
 
+// What reading a recording named rec.txt through frame 100 gave: the exit code it ended with (-1:
+// none) and what it said on standard error.
+struct Delivered {
+  int code = -1;
+  std::string err;
+};
+Delivered DeliverThrough100(std::istream& in) {
+  rec::Reader reader(in, "rec.txt");
+  Delivered d;
+  testing::internal::CaptureStderr();
+  try {
+    reader.DeliverThrough(100);
+  } catch (const ProgramExit& e) {
+    d.code = e.code;
+  }
+  d.err = testing::internal::GetCapturedStderr();
+  return d;
+}
+
 class RecordingReader : public ::testing::Test {
  protected:
   void SetUp() override { kortest::ResetWorld(); }
@@ -175,17 +194,9 @@ TEST_F(RecordingReader, MalformedLineEndsWithUsageError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::istringstream in(c.text);
-    rec::Reader reader(in, "rec.txt");
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-      reader.DeliverThrough(100);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, exitcode::kUsage);
-    EXPECT_EQ(err, std::string(c.message) + "\n");
+    const Delivered d = DeliverThrough100(in);
+    EXPECT_EQ(d.code, exitcode::kUsage);
+    EXPECT_EQ(d.err, std::string(c.message) + "\n");
   }
 }
 
@@ -226,16 +237,9 @@ TEST_F(RecordingReader, ALineLongerThanAnyRecordingHoldsIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::istringstream in(c.text);
-    rec::Reader reader(in, "rec.txt");
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-      reader.DeliverThrough(100);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
-    EXPECT_EQ(code, c.message.empty() ? -1 : exitcode::kUsage);
+    const Delivered d = DeliverThrough100(in);
+    EXPECT_EQ(d.err, c.message);
+    EXPECT_EQ(d.code, c.message.empty() ? -1 : exitcode::kUsage);
     if (!c.message.empty()) {
       EXPECT_LE(static_cast<size_t>(in.tellg()), kCap + 16) << "read on past the limit";
     }
