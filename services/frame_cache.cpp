@@ -541,8 +541,6 @@ void SetEnabled(bool on) {
   EnabledFlag() = on;
 }
 
-bool Enabled() { return EnabledFlag(); }
-
 const Counts& Counted() { return Tally(); }
 
 }  // namespace frame_cache

@@ -59,7 +59,6 @@ void Drop();
 
 // On by default; off, every call is drawn as it comes (for tests that compare the two).
 void SetEnabled(bool on);
-bool Enabled();
 
 // What the cache has done since the program started, for tests and measurements.
 struct Counts {
