@@ -1,5 +1,6 @@
 // frame_cache.cpp -- the calls of a frame logged and compared with the last frame's, held back while
-// they repeat it, and the copy of the page after them.
+// they repeat it, and the copy of the page after them. It draws through the DrawFn graph.cpp gives
+// it with the mode.
 #include "services/frame_cache.h"
 
 #include <algorithm>
@@ -9,10 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "services/graph_internal.h"
-
 namespace frame_cache {
 namespace {
+
+using draw_call::Box;
+using draw_call::Call;
+using draw_call::CallState;
+using draw_call::Kind;
 
 constexpr size_t kNever = std::numeric_limits<size_t>::max();
 // A frame's log keeps at most this much; calls past it are drawn as they come and compared with
@@ -155,6 +159,8 @@ struct PageMark {
 };
 
 struct Cache {
+  draw_call::DrawFn draw = nullptr;  // given with the mode
+  raster::Surface surface;           // the active page's pixels
   int width = 0, height = 0;
   std::vector<PageMark> marks;
   int page = 0;  // the page the frame is drawn on: the active page
@@ -210,8 +216,7 @@ uint64_t NextCopyId() {
 
 Box Draw(const Call& call, bool track) {
   Cache& c = C();
-  raster::Surface& s = gfx_internal::ActiveSurface();
-  const Box box = gfx_internal::DrawCall(s, call);
+  const Box box = c.draw(c.surface, call);
   ++Tally().drawn;
   PageMark& m = c.marks[static_cast<size_t>(c.page)];
   if (track && m.base != 0) m.Extend(box, c.width);
@@ -275,7 +280,7 @@ void ForgetCopy() {
 void Restore() {
   Cache& c = C();
   PageMark& m = c.marks[static_cast<size_t>(c.page)];
-  uint8_t* pixels = gfx_internal::ActiveSurface().pixels;
+  uint8_t* pixels = c.surface.pixels;
   if (m.base != c.copyId && m.base != 0) {
     auto since = std::find_if(c.changes.begin(), c.changes.end(), [&m](const Cache::Change& ch) { return ch.from == m.base; });
     if (since != c.changes.end()) {
@@ -361,7 +366,7 @@ void RedrawPart(size_t length, const Box& gone) {
   raster::Surface part{c.scratch.data(), w, h};
   const auto dx = static_cast<int32_t>(gone.left), dy = static_cast<int32_t>(gone.top);
   for (size_t i = 0; i < length; ++i) {
-    gfx_internal::DrawCall(part, Moved(c.log.At(i), dx, dy));
+    c.draw(part, Moved(c.log.At(i), dx, dy));
   }
   const auto width = static_cast<size_t>(c.width);
   for (int y = 0; y < h; ++y) {
@@ -373,7 +378,7 @@ void RedrawPart(size_t length, const Box& gone) {
 
 void TakeCopy(size_t length) {
   Cache& c = C();
-  const raster::Surface& s = gfx_internal::ActiveSurface();
+  const raster::Surface& s = c.surface;
   c.copy.assign(s.pixels, s.pixels + static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
   c.copyLength = length;
   c.copyId = NextCopyId();
@@ -410,7 +415,7 @@ void Bring() {
     std::vector<Box> grown;
     Replay(c.copyLength, held, &grown);
     if (Small(grown)) {
-      for (const Box& b : grown) CopyPart(c.copy.data(), gfx_internal::ActiveSurface().pixels, b);
+      for (const Box& b : grown) CopyPart(c.copy.data(), c.surface.pixels, b);
       c.copyLength = held;
       Renumber(std::move(grown));
       m.base = c.copyId;
@@ -458,13 +463,15 @@ void Forget() {
 
 }  // namespace
 
-void Open(int width, int height, int pages) {
+void Open(const raster::Surface& active, int pages, draw_call::DrawFn draw) {
   Close();
   Cache& c = C();
-  c.width = width;
-  c.height = height;
+  c.draw = draw;
+  c.surface = active;
+  c.width = active.width;
+  c.height = active.height;
   c.marks.resize(static_cast<size_t>(pages));
-  for (PageMark& m : c.marks) m.Resize(height);
+  for (PageMark& m : c.marks) m.Resize(c.height);
 }
 
 void Close() {
@@ -473,10 +480,11 @@ void Close() {
   c.width = c.height = 0;
   c.marks.clear();
   c.page = 0;
+  c.surface = raster::Surface{};
   c.copy.clear();
 }
 
-void BeginFrame(int page, bool shown) {
+void BeginFrame(int page, const raster::Surface& active, bool shown) {
   Flush();
   Cache& c = C();
   // The copy stands for the first calls of the frame before; it stays only if this frame began
@@ -484,6 +492,7 @@ void BeginFrame(int page, bool shown) {
   if (c.copyId != 0 && c.same < c.copyLength) ForgetCopy();
   if (c.matching) c.log.Truncate(c.count);  // this frame made fewer calls than the last
   c.page = page;
+  c.surface = active;
   c.count = 0;
   c.same = 0;
   c.logging = true;
