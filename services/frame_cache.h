@@ -9,7 +9,8 @@
 // by themselves, what they draw does not depend on what the page held, and a copy of the page after
 // them is kept; each page then needs only what its last frame drew after them copied back.
 //
-// graph.cpp and text.cpp call it; the calls themselves are draw_call.h's.
+// graph.cpp and text.cpp call it. Under it: the log of the calls (call_log.h) and the copy with
+// the pages' marks (kept_page.h); the calls themselves are draw_call.h's.
 #pragma once
 #include <cstdint>
 
