@@ -3,8 +3,7 @@
 // it and its calls drawn again.
 //
 // Only the frame cache uses it (frame_cache.cpp, and kept_page.cpp to draw part of the copy
-// again). All of it is in this header, to be inlined: the cache compares or logs every call of
-// every frame, and with these out of line a frame of frame_bench took a few per cent longer.
+// again).
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -38,42 +37,14 @@ struct CallLog {
   std::string text;
 
   size_t Size() const { return entries.size(); }
-  void Clear() {
-    entries.clear();
-    points.clear();
-    text.clear();
-  }
+  void Clear();
   // Keeps the first n calls.
-  void Truncate(size_t n) {
-    if (n >= entries.size()) return;
-    points.resize(entries[n].pointsAt);
-    text.resize(entries[n].textAt);
-    entries.resize(n);
-  }
+  void Truncate(size_t n);
   // Whether c can be added within the limits.
-  bool Fits(const draw_call::Call& c) const {
-    const size_t bytes = c.kind == draw_call::Kind::kPolygon ? c.count * sizeof(raster::Point) : c.text.size();
-    return entries.size() < kMaxCalls &&
-           bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
-  }
-  // Written in place: an entry made on the stack and copied in is read back before its parts
-  // have landed.
-  void Add(const draw_call::Call& c) {
-    Entry& e = entries.emplace_back();
-    e.state = c;
-    e.pointsAt = points.size();
-    e.textAt = text.size();
-    e.count = 0;
-    e.box = draw_call::Box{};
-    if (c.kind == draw_call::Kind::kPolygon) {
-      e.count = c.count;
-      points.insert(points.end(), c.points, c.points + c.count);
-    } else if (c.kind == draw_call::Kind::kText) {
-      e.count = c.text.size();
-      text.append(c.text);
-    }
-  }
-  // Whether call i draws as c does.
+  bool Fits(const draw_call::Call& c) const;
+  void Add(const draw_call::Call& c);
+  // Whether call i draws as c does. Here in the header, to be inlined: every call of a frame that
+  // repeats the last is compared, and nothing more.
   bool Same(size_t i, const draw_call::Call& c) const {
     const Entry& e = entries[i];
     if (!(e.state == c)) return false;
@@ -86,18 +57,7 @@ struct CallLog {
     return true;
   }
   // Call i, its points or text in the pools: valid until the log changes.
-  draw_call::Call At(size_t i) const {
-    const Entry& e = entries[i];
-    draw_call::Call c;
-    static_cast<draw_call::CallState&>(c) = e.state;
-    if (e.state.kind == draw_call::Kind::kPolygon) {
-      c.points = points.data() + e.pointsAt;
-      c.count = e.count;
-    } else if (e.state.kind == draw_call::Kind::kText) {
-      c.text = std::string_view(text).substr(e.textAt, e.count);
-    }
-    return c;
-  }
+  draw_call::Call At(size_t i) const;
 };
 
 }  // namespace frame_cache

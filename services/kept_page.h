@@ -55,7 +55,8 @@ struct PageMark {
 
   void Resize(int height);
   void Clean();
-  // Here, in the header, as RowMark::Add: every call drawn on a page that holds the copy marks it.
+  // Here in the header with RowMark::Add, to be inlined: every call drawn on a page that holds
+  // the copy marks it (out of line, a frame of frame_bench took a few per cent longer).
   void Extend(const draw_call::Box& b, int width) {
     const int height = static_cast<int>(rows.size());
     const auto y0 = static_cast<int>(std::max<int64_t>(b.top, 0));
