@@ -2,7 +2,7 @@
 // and where it drew.
 //
 // graph.cpp and text.cpp make these calls and know how to draw one; the frame cache
-// (frame_cache.cpp, call_log.h, kept_page.cpp) logs, compares and replays them, drawing each
+// (frame_cache.cpp, call_log.*, kept_page.*) logs, compares and replays them, drawing each
 // through the DrawFn the graphics services hand it. Both include this header; it includes only
 // the rasterizer's types.
 #pragma once
