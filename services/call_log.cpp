@@ -18,30 +18,6 @@ void CallLog::Truncate(size_t n) {
   entries.resize(n);
 }
 
-bool CallLog::Fits(const draw_call::Call& c) const {
-  const size_t bytes = c.kind == draw_call::Kind::kPolygon ? c.count * sizeof(raster::Point) : c.text.size();
-  return entries.size() < kMaxCalls &&
-         bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
-}
-
-// Written in place: an entry made on the stack and copied in is read back before its parts have
-// landed.
-void CallLog::Add(const draw_call::Call& c) {
-  Entry& e = entries.emplace_back();
-  e.state = c;
-  e.pointsAt = points.size();
-  e.textAt = text.size();
-  e.count = 0;
-  e.box = draw_call::Box{};
-  if (c.kind == draw_call::Kind::kPolygon) {
-    e.count = c.count;
-    points.insert(points.end(), c.points, c.points + c.count);
-  } else if (c.kind == draw_call::Kind::kText) {
-    e.count = c.text.size();
-    text.append(c.text);
-  }
-}
-
 draw_call::Call CallLog::At(size_t i) const {
   const Entry& e = entries[i];
   draw_call::Call c;

@@ -40,9 +40,32 @@ struct CallLog {
   void Clear();
   // Keeps the first n calls.
   void Truncate(size_t n);
-  // Whether c can be added within the limits.
-  bool Fits(const draw_call::Call& c) const;
-  void Add(const draw_call::Call& c);
+  // Whether c can be added within the limits. Fits and Add are here in the header, as Same, to
+  // be inlined in Submit: every call of a frame that does not repeat the last is logged. Add is
+  // too big for the compiler to inline of itself, and out of line it cost a cached frame about
+  // one per cent more instructions.
+  bool Fits(const draw_call::Call& c) const {
+    const size_t bytes = c.kind == draw_call::Kind::kPolygon ? c.count * sizeof(raster::Point) : c.text.size();
+    return entries.size() < kMaxCalls &&
+           bytes <= kMaxLoggedBytes - text.size() - points.size() * sizeof(raster::Point);
+  }
+  // Written in place: an entry made on the stack and copied in is read back before its parts
+  // have landed.
+  [[gnu::always_inline]] void Add(const draw_call::Call& c) {
+    Entry& e = entries.emplace_back();
+    e.state = c;
+    e.pointsAt = points.size();
+    e.textAt = text.size();
+    e.count = 0;
+    e.box = draw_call::Box{};
+    if (c.kind == draw_call::Kind::kPolygon) {
+      e.count = c.count;
+      points.insert(points.end(), c.points, c.points + c.count);
+    } else if (c.kind == draw_call::Kind::kText) {
+      e.count = c.text.size();
+      text.append(c.text);
+    }
+  }
   // Whether call i draws as c does. Here in the header, to be inlined: every call of a frame that
   // repeats the last is compared, and nothing more.
   bool Same(size_t i, const draw_call::Call& c) const {
