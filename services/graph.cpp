@@ -394,7 +394,6 @@ void Reset() {
 
 namespace gfx_internal {
 
-raster::Surface& ActiveSurface() { return G().surface; }
 uint8_t DrawColour() { return G().colour; }
 
 draw_call::Box DrawCall(raster::Surface& s, const draw_call::Call& c) {

@@ -10,8 +10,6 @@
 
 namespace gfx_internal {
 
-// The page drawing goes to. Only valid after RequireGraphics() has returned.
-raster::Surface& ActiveSurface();
 // Current drawing colour, already reduced mod 16.
 uint8_t DrawColour();
 // Draws one call on s now; returns where it may have drawn (a draw_call::DrawFn). The frame cache
