@@ -10,7 +10,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
-  SKY, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, waitFor, playScreenShown,
+  SKY, SUB, builtName, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, waitFor, playScreenShown,
   collectErrors, posterProbes,
 } from './page_lib.mjs';
 
@@ -321,8 +321,10 @@ async function missingWasm() {
   const bareServer = await serve(bare, 0);
   try {
     cpSync(folder, bare, { recursive: true });
-    rmSync(join(bare, 'koralimbus.wasm'));
-    rmSync(join(bare, 'koralimbus-wasm.js'));
+    for (const name of ['koralimbus.wasm', 'koralimbus-wasm.js']) {
+      const file = builtName(bare, name);
+      for (const copy of ['', '.gz', '.br']) rmSync(join(bare, file + copy), { force: true });
+    }
     const cases = [
       { how: 'served', url: `http://127.0.0.1:${bareServer.address().port}/index.html`, says: /koralimbus\.wasm: 404/ },
       { how: 'from disk', url: pathToFileURL(join(bare, 'index.html')).href, says: /koralimbus-wasm\.js is missing/ },
