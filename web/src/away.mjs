@@ -6,12 +6,25 @@
 import { canvas, ended, hint, pausedNote } from './elements.mjs';
 import { applyTone, startAudio } from './speaker.mjs';
 import { pause, paused } from './state.mjs';
+import { touchShown } from './touch.mjs';
 
 export function showHint() { hint.hidden = document.activeElement === canvas || !ended.hidden; }
 
 export function showPause() {
   pausedNote.hidden = !paused();
+  const tap = touchShown() ? 'tap' : 'click';
+  pausedNote.textContent = pause.held ? `Paused: ${tap} Pause to go on` : `Paused while you are away: ${tap} here to go on`;
+  for (const button of document.querySelectorAll('.hold')) {
+    button.setAttribute('aria-pressed', String(pause.held));
+    button.textContent = pause.held ? 'Go on' : 'Pause';
+  }
   applyTone();
+}
+
+// The player's own pause, on and off.
+export function toggleHold() {
+  pause.held = !pause.held;
+  showPause();
 }
 
 export function setAway(away) {

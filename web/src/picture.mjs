@@ -19,6 +19,7 @@
 // between, where it could make that wait end late.
 import { copyBoxes, kBox, kBoxes, kCounters, kHeight, kMaxBoxes, kSent, kShown, kWidth } from './boxes.mjs';
 import { canvas } from './elements.mjs';
+import { fitPicture } from './fit.mjs';
 import { run } from './state.mjs';
 import { canvasWorkerSource } from './worker_source.mjs';
 
@@ -166,6 +167,7 @@ export function present(buffer, address, width, height, boxesAt, count) {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    fitPicture();
   }
   // A grown memory is a new buffer: the old view would be empty.
   if (!image || image.data.buffer !== buffer || image.data.byteOffset !== address || image.width !== width ||

@@ -1,8 +1,13 @@
 // touch.mjs -- the touch controls: a direction pad, fire, Enter and Esc. Shown on touch devices
 // (or when switched on). A finger on the pad gives an arrow when it goes down and again whenever
 // it slides into another direction, as a key pressed anew; near the middle it gives none. The
-// buttons give their key when touched.
+// buttons give their key when touched; Esc, which ends the game, only when touched twice within
+// a few seconds (the first touch says so on the button), so that a thumb missing Enter ends
+// nothing.
 import { settings } from './settings.mjs';
+
+// How long Esc's first touch waits for its second.
+const kConfirmMs = 3000;
 
 export const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
 
@@ -42,8 +47,23 @@ export function startTouch(press) {
   pad.addEventListener('pointerup', padUp);
   pad.addEventListener('pointercancel', padUp);
   for (const button of document.querySelectorAll('#buttons [data-key]')) {
+    const label = button.textContent;
+    let armed = null;
+    const disarm = () => {
+      clearTimeout(armed);
+      armed = null;
+      button.classList.remove('armed');
+      button.textContent = label;
+    };
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
+      if ('confirm' in button.dataset && !armed) {
+        armed = setTimeout(disarm, kConfirmMs);
+        button.classList.add('armed');
+        button.textContent = `${label} again to end`;
+        return;
+      }
+      if (armed) disarm();
       press(button.dataset.key);
     });
     button.addEventListener('contextmenu', (e) => e.preventDefault());

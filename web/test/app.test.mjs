@@ -165,22 +165,25 @@ try {
     meanwhile.includes('koralimbus-0123456789ab'), JSON.stringify(meanwhile));
   await page.close();
   await next.close();
-  // The next visit: its page is the old worker's last client as it opens, so the new worker takes
-  // over when that page goes (as the player next leaves the game) -- and the visit after that
-  // starts with only the new cache.
-  const later = await context.newPage();
-  await later.goto(base);
-  await running(later);
-  await later.close();
+  // With every page closed the new worker takes over and drops the old cache: asked of the
+  // worker itself, as no page is left to ask.
+  const worker = await waitFor('the new worker', async () => {
+    for (const w of context.serviceWorkers()) {
+      if (await w.evaluate(() => VERSION).catch(() => '') === '0123456789ab') return w;
+    }
+    return null;
+  }, 15000).catch(() => null);
+  const state = () => worker.evaluate(async () => ({ active: self.registration.active !== null && self.registration.waiting === null &&
+    self.registration.installing === null, caches: await caches.keys() }));
+  const dropped = worker && await waitFor('the old cache to go', async () => {
+    const now = await state();
+    return now.active && JSON.stringify(now.caches) === '["koralimbus-0123456789ab"]';
+  }, 15000).catch(() => false);
+  check('with the old pages closed the new worker takes over and drops the old cache', !!dropped,
+    worker ? JSON.stringify(await state()) : 'no new worker');
   const last = await context.newPage();
   await last.goto(base);
-  const dropped = await waitFor('the old cache to go', async () =>
-    JSON.stringify(await cacheNames(last)) === '["koralimbus-0123456789ab"]', 15000).catch(() => false);
-  check('with the old pages closed the new worker takes over and drops the old cache', dropped,
-    JSON.stringify(await cacheNames(last)) + await last.evaluate(async () => {
-      const r = await navigator.serviceWorker.getRegistration();
-      return ` active ${r.active && r.active.state}, waiting ${r.waiting && r.waiting.state}`;
-    }));
+  check('the visit after that plays the new version', await toGraphicsTitle(last) && (await last.title()) === 'Koralimbus 2 (new)');
   await last.close();
 } catch (e) {
   check('the page plays as an app', false, e.stack || String(e));
