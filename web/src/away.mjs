@@ -10,13 +10,23 @@ import { touchShown } from './touch.mjs';
 
 export function showHint() { hint.hidden = document.activeElement === canvas || !ended.hidden; }
 
+// What the note and the pause buttons show now; the page is written only where that changes
+// (each press of a key or a touch control asks, and a write would lay the page out again).
+const holdButtons = document.querySelectorAll('.hold');
+const shownPause = { text: '', hidden: true, held: null };
+
 export function showPause() {
-  pausedNote.hidden = !paused();
   const tap = touchShown() ? 'tap' : 'click';
-  pausedNote.textContent = pause.held ? `Paused: ${tap} Pause to go on` : `Paused while you are away: ${tap} here to go on`;
-  for (const button of document.querySelectorAll('.hold')) {
-    button.setAttribute('aria-pressed', String(pause.held));
-    button.textContent = pause.held ? 'Go on' : 'Pause';
+  const text = pause.held ? `Paused: ${tap} Pause to go on` : `Paused while you are away: ${tap} here to go on`;
+  const hidden = !paused();
+  if (hidden !== shownPause.hidden) pausedNote.hidden = shownPause.hidden = hidden;
+  if (text !== shownPause.text) pausedNote.textContent = shownPause.text = text;
+  if (pause.held !== shownPause.held) {
+    shownPause.held = pause.held;
+    for (const button of holdButtons) {
+      button.setAttribute('aria-pressed', String(pause.held));
+      button.textContent = pause.held ? 'Go on' : 'Pause';
+    }
   }
   applyTone();
 }
@@ -28,6 +38,7 @@ export function toggleHold() {
 }
 
 export function setAway(away) {
+  if (away === pause.away) return;
   pause.away = away;
   showPause();
 }

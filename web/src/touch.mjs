@@ -14,7 +14,17 @@ export const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-
 export function touchShown() { return settings.touch === null ? hasTouch : settings.touch; }
 
 // press(key): gives the game a key by KeyboardEvent's name for it (keys.mjs's pressKey).
-export function startTouch(press) {
+// A key is given once a frame at most: the first touch at once, the same key again in the same
+// frame not at all, so that a storm of taps costs the game one key a frame, not one a tap (the
+// game reads no faster than that).
+export function startTouch(pressNow) {
+  const given = new Set();
+  const press = (key) => {
+    if (given.has(key)) return;
+    if (given.size === 0) requestAnimationFrame(() => given.clear());
+    given.add(key);
+    pressNow(key);
+  };
   const pad = document.getElementById('pad');
   const padState = new Map();  // pointer id -> direction it gave last
   function padDirection(e) {
@@ -69,4 +79,9 @@ export function startTouch(press) {
     button.addEventListener('contextmenu', (e) => e.preventDefault());
   }
   pad.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A touch on the controls is theirs alone: no tap gesture, no mouse events and no click after
+  // it, each of which the browser would otherwise make and hand to the page, tap after tap.
+  for (const area of [pad, document.getElementById('buttons')]) {
+    area.addEventListener('touchstart', (e) => { if (e.target.closest('[data-key], #pad')) e.preventDefault(); }, { passive: false });
+  }
 }
