@@ -6,6 +6,10 @@
 import { canvas } from './elements.mjs';
 import { settings } from './settings.mjs';
 
+// The mode's size, as the host last handed a picture over (picture.mjs says when it changes):
+// the page's canvas keeps its old size once the worker draws.
+export const mode = { width: canvas.width, height: canvas.height };
+
 const view = document.getElementById('view');
 let watching = false;
 
@@ -18,7 +22,7 @@ export function fitPicture() {
   if (!settings.pixelExact) return;
   const ratio = window.devicePixelRatio || 1;
   const across = view.clientWidth * ratio, down = view.clientHeight * ratio;
-  const width = canvas.width, height = canvas.height;
+  const { width, height } = mode;
   const kx = Math.max(1, Math.floor(Math.min(across, down * 4 / 3) / width));
   let ky = Math.max(1, Math.round(kx * width * 3 / 4 / height));
   while (ky > 1 && ky * height > down) ky--;

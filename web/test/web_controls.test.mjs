@@ -255,9 +255,14 @@ async function desk() {
     await page.click('#mute');  // off again, as the checks below expect
     await other.close();
 
-    // Pixel-exact: the picture at whole device pixels per game pixel, across and down.
-    const exactness = () => page.evaluate(() => {
-      const r = document.getElementById('screen').getBoundingClientRect(), c = document.getElementById('screen');
+    // Pixel-exact: the picture at whole device pixels per game pixel, across and down, in a mode
+    // other than the first (the graphics title's, 640 x 480, after the text title's 720 x 400).
+    await page.click('#screen');
+    await page.keyboard.press('Enter');
+    await waitFor('the graphics title', async () => (await canvasSize(page)) === '640x480');
+    const exactness = () => page.evaluate(async () => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const c = await window.koralimbusPage.canvasPixels([0, 0, 0, 0]);
       return { x: r.width * devicePixelRatio / c.width, y: r.height * devicePixelRatio / c.height };
     });
     await page.click('#exact');
