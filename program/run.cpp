@@ -289,7 +289,7 @@ int Run(const Options& options) {
   }
   // A window that holds the game while it does not have the keyboard looks for no termination
   // meanwhile: there one ends the process at once, unmarked.
-  sys::EndAtOnceOnTermination(!options.headless && options.pauseUnfocused);
+  sys::EndAtOnceOnTermination(!options.headless && options.window.pauseUnfocused);
 
   crt::SetDelayScale(options.frameDelayMs / 10.0);
   crt::SetKeyObserver(ObserveKey, &c);
