@@ -133,14 +133,14 @@ class SdlHost final : public Host, private sdlhost::Paced {
     // hands over the same picture, whose blink alone moves on.
     const bool shows = pacer_.KeyWaitShows(entered);
     if (shows) Show(false);
-    // Blocks until an event, or the blink's next step.
+    // Blocks until an event, or the blink's next step; SDL asked the window system last as it
+    // timed out, so only an event has the rest gathered.
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, pacer_.KeyWaitMillis(Micros() / 1000)) != 0) {
       Handle(ev);
       events = true;
+      SDL_PumpEvents();
     }
-    SDL_PumpEvents();
-    events = events || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     ReadQueue();
     pacer_.KeyWaited(entered, Micros() / 1000, shows, events);
   }
