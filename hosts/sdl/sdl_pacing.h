@@ -1,4 +1,4 @@
-// sdl_pacing.h -- how the window host spends the game's waits (Delay): each ends on time and
+// sdl_pacing.h -- how the window host spends the game's waits (Delay): each ends on its deadline and
 // never early; every picture the game shows goes out at the start of the wait after it (no
 // faster than the display refreshes where the presenter waits for it); the window system is asked
 // for its events once, in the wait's last slice, so that what they bring is there for the
