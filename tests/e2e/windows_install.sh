@@ -22,15 +22,20 @@ env_of() { wine cmd /c echo "%$1%" 2> /dev/null | tr -d '\r'; }
 # of itself from the temporary folder): done once every process of the prefix has ended.
 installer() { wine "$@"; local rc=$?; /usr/lib/wine/wineserver64 -w; return $rc; }
 
+# Folders that exist in every prefix are named by Wine; what lies below them is named here, since
+# Wine names no folder that is not there yet (in a prefix just made: the Start menu's, the desktop,
+# a link to a home that is gone).
 appdata=$(unix "$(env_of APPDATA)")
-instdir=$(unix "$(env_of LOCALAPPDATA)\\Programs\\Koralimbus")
-startmenu=$(unix "$(env_of APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")/"Koralimbus 2.lnk"
-desktop_dir=$(unix "$(env_of USERPROFILE)\\Desktop")
+localappdata=$(unix "$(env_of LOCALAPPDATA)")
+profile=$(unix "$(env_of USERPROFILE)")
+[ -n "$appdata" ] && [ -n "$localappdata" ] && [ -n "$profile" ] || fail "Wine names no AppData or profile folders"
+instdir=$localappdata/Programs/Koralimbus
+startmenu="$appdata/Microsoft/Windows/Start Menu/Programs/Koralimbus 2.lnk"
+desktop_dir=$profile/Desktop
 # The prefix's desktop is a link to the home it was made with, long gone: a folder of its own.
 [ -L "$desktop_dir" ] && rm -f "$desktop_dir"
 mkdir -p "$desktop_dir"
 desktop="$desktop_dir/Koralimbus 2.lnk"
-[ -n "$appdata" ] && [ -n "$instdir" ] || fail "Wine names no AppData folders"
 # What a run stopped half-way left.
 rm -rf "$instdir" "$appdata/koralimbus" "$startmenu" "$desktop"
 wine reg delete "$key" /f > /dev/null 2>&1
@@ -120,8 +125,11 @@ gone "uninstall with /REMOVESETTINGS"
 [ ! -e "$appdata/koralimbus" ] || fail "/REMOVESETTINGS left the settings"
 
 # --- for all users (Wine's user is an administrator) ---------------------------------------------
-programs=$(unix "$(env_of ProgramFiles)\\Koralimbus")
-common=$(unix "$(env_of ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs")/"Koralimbus 2.lnk"
+programfiles=$(unix "$(env_of ProgramFiles)")
+programdata=$(unix "$(env_of ProgramData)")
+[ -n "$programfiles" ] && [ -n "$programdata" ] || fail "Wine names no Program Files or ProgramData folder"
+programs=$programfiles/Koralimbus
+common="$programdata/Microsoft/Windows/Start Menu/Programs/Koralimbus 2.lnk"
 rm -rf "$programs" "$common"
 wine reg delete "$machine_key" /f > /dev/null 2>&1
 installer "$setup" /S /ALLUSERS /NODESKTOP || fail "the install for all users ended $?"
