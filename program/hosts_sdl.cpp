@@ -2,17 +2,23 @@
 // command line, its player's changes kept in that file.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/keyboard.h"
 #include "hosts/sdl/sdl_host.h"
 #include "program/hosts.h"
 #include "program/outputs.h"
+#include "program/window_icon.h"
 #include "program/window_settings.h"
 
 namespace program {
 
 namespace {
+
+// The desktop entry's name (dist/), which the desktop matches the window's class or app id with.
+constexpr const char* kAppId = "org.koralimbus.koralimbus";
 
 keyboard::Codes CodesOf(GameKey key) {
   switch (key) {
@@ -39,6 +45,9 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   auto keeper = std::make_shared<SettingsKeeper>(SettingsPathOf(options));
   const Settings s = WithCommandLine(keeper->Read(), options);
   SdlOptions sdl;
+  sdl.appId = kAppId;
+  IconPixels icon = WindowIcon();
+  sdl.icon = SdlIcon{icon.width, icon.height, std::move(icon.rgba)};
   sdl.window = s.window;
   sdl.keys = BindingsOf(s.keys);
   sdl.buttons = BindingsOf(s.buttons);
@@ -57,6 +66,7 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   std::FILE* says = options.tracePath == "-" || options.recordPath == "-" ? stderr : stdout;
   sdl.onScreenshot = [dir = options.shotDir, says, asShown = !options.rawScreenshots] {
     SaveNumberedShot(dir, says, asShown);
+    return std::string();
   };
   return CreateSdlHost(sdl, error);
 }
