@@ -158,6 +158,7 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       return exitcode::kUsage;
     }
   }
+  out.shotDirGiven = app.count("--shot-dir") > 0;
   if (app.count("--frames") > 0) {
     uint64_t limit = 0;
     if (!ParseWhole(frames, 1, std::numeric_limits<uint64_t>::max(), limit)) {

@@ -1,6 +1,8 @@
 // hosts_sdl.cpp -- the window host of builds with SDL2, set up from the settings file and the
 // command line, its player's changes kept in that file.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,8 +12,10 @@
 #include "hosts/sdl/sdl_host.h"
 #include "program/hosts.h"
 #include "program/outputs.h"
+#include "program/pictures_dir.h"
 #include "program/window_icon.h"
 #include "program/window_settings.h"
+#include "system/system.h"
 
 namespace program {
 
@@ -64,9 +68,14 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   };
   // The picture's name goes where it cannot break a trace or recording on standard output.
   std::FILE* says = options.tracePath == "-" || options.recordPath == "-" ? stderr : stdout;
-  sdl.onScreenshot = [dir = options.shotDir, says, asShown = !options.rawScreenshots] {
-    SaveNumberedShot(dir, says, asShown);
-    return std::string();
+  // Without --shot-dir they go to the player's pictures folder (--shot's frames keep to the
+  // current one); the window says where each went.
+  const bool ownDir = !options.shotDirGiven;
+  sdl.onScreenshot = [dir = ownDir ? PicturesDirHere() : options.shotDir, ownDir, says,
+                      asShown = !options.rawScreenshots] {
+    std::error_code ec;
+    if (ownDir && !dir.empty()) std::filesystem::create_directories(sys::PathOf(dir), ec);  // a failure is said on saving
+    return SaveNumberedShot(dir, says, asShown);
   };
   return CreateSdlHost(sdl, error);
 }

@@ -162,7 +162,8 @@ void SaveFramePicture(const std::string& dir, uint64_t frame) {
   }
 }
 
-void SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
+std::string SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
+  char said[4096];
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%04d.png", n);
@@ -171,14 +172,18 @@ void SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
     if (std::filesystem::exists(sys::PathOf(path), ec)) continue;
     std::string error;
     if (SavePicture(path, asShown, error)) {
-      std::fprintf(where, "koralimbus: saved %s\n", path.c_str());
+      std::snprintf(said, sizeof said, "saved %s", path.c_str());
+      std::fprintf(where, "koralimbus: %s\n", said);
       std::fflush(where);
     } else {
-      std::fprintf(stderr, "koralimbus: cannot save %s: %s\n", path.c_str(), error.c_str());
+      std::snprintf(said, sizeof said, "cannot save %s: %s", path.c_str(), error.c_str());
+      std::fprintf(stderr, "koralimbus: %s\n", said);
     }
-    return;
+    return said;
   }
-  std::fprintf(stderr, "koralimbus: %s is full of pictures already\n", dir.c_str());
+  std::snprintf(said, sizeof said, "%s is full of pictures already", dir.c_str());
+  std::fprintf(stderr, "koralimbus: %s\n", said);
+  return said;
 }
 
 }  // namespace program

@@ -84,7 +84,8 @@ void SaveFramePicture(const std::string& dir, uint64_t frame);
 // The picture as the next free shot-NNNN.png in `dir`, its name printed on `where` (standard
 // output, or standard error when that carries a trace or recording); the window's screenshot
 // key. `asShown`: stretched to 4:3 as the window shows it (640 x 350 as 640 x 480, the text
-// screen as 720 x 540); else at its own size. A failure is reported and play goes on.
-void SaveNumberedShot(const std::string& dir, std::FILE* where = stdout, bool asShown = true);
+// screen as 720 x 540); else at its own size. A failure is reported and play goes on. Returns
+// what was said, without the program's name.
+std::string SaveNumberedShot(const std::string& dir, std::FILE* where = stdout, bool asShown = true);
 
 }  // namespace program

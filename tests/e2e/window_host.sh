@@ -44,6 +44,32 @@ kill "$pid"
 wait "$pid" 2> /dev/null
 echo "class and icon: ok"
 
+# --- The screenshot key: into koralimbus/ in the player's pictures folder (user-dirs.dirs'), made
+# when needed, and the title says where; with --shot-dir into that folder.
+mkdir -p home/cfg
+printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/My Pictures"\n' > home/cfg/user-dirs.dirs
+shot_in() {  # FOLDER [ARGS...]: F12 saves FOLDER/shot-0001.png, and the title says so
+  local folder=$1
+  shift
+  HOME=$work/home XDG_CONFIG_HOME=$work/home/cfg SDL_AUDIODRIVER=dummy "$program" "$@" > out.txt 2> err.txt &
+  pid=$!
+  wait_for "no window appeared" has_window
+  win=$(own_window)
+  sleep 0.3
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key F12
+  wait_for "F12 saved nothing in $folder ($(cat out.txt err.txt))" test -s "$folder/shot-0001.png"
+  wait_for "the title does not say where: $(xdotool getwindowname "$win")" \
+    title_is "Koralimbus 2 - saved $folder/shot-0001.png"
+  kill "$pid"
+  wait "$pid" 2> /dev/null
+  grep -qxF "koralimbus: saved $folder/shot-0001.png" out.txt || fail "F12: said $(cat out.txt)"
+}
+shot_in "$work/home/My Pictures/koralimbus"
+mkdir -p chosen
+shot_in "$work/chosen" --shot-dir "$work/chosen"
+echo "screenshot key: ok"
+
 # --- Without XDG_RUNTIME_DIR: only the game's own lines, none of the window systems' it tries on
 # the way (Wayland's library says XDG_RUNTIME_DIR is not set), with a display and without one.
 printf '0 enter space\n5 right\n' > keys.rec
