@@ -366,7 +366,7 @@ class SdlHost final : public Host, private sdlhost::Paced {
     if (paused_) {
       SDL_SetWindowTitle(window_, kPausedTitle);
     } else if (!note_.empty()) {
-      SDL_SetWindowTitle(window_, (std::string(kTitle) + " \xE2\x80\x94 " + note_).c_str());
+      SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note_).c_str());
     } else {
       SDL_SetWindowTitle(window_, kTitle);
     }
