@@ -80,4 +80,6 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   return CreateSdlHost(sdl, error);
 }
 
+bool ShowErrorBox(const std::string& text) { return sdlhost::ShowErrorBox(text, kAppId); }
+
 }  // namespace program

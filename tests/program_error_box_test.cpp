@@ -1,0 +1,43 @@
+// program_error_box_test.cpp -- when an error that ends the program is also shown in a box: only
+// for a run that looks started from a menu, and only for the codes of a failed run.
+#include <gtest/gtest.h>
+
+#include "boundary/exit.h"
+#include "program/error_box.h"
+
+namespace {
+
+TEST(ErrorBox, OnlyWithoutATerminalAndWithADisplay) {
+  struct Case {
+    const char* what;
+    bool stdinTerminal, stderrTerminal;
+    const char* display;
+    const char* wayland;
+    bool want;
+  };
+  const Case cases[] = {
+      {"from a menu on X11", false, false, ":0", "", true},
+      {"from a menu on Wayland", false, false, "", "wayland-0", true},
+      {"from a terminal", true, true, ":0", "", false},
+      {"from a terminal, standard error to a file", true, false, ":0", "", false},
+      {"a script piping its input, errors on the terminal", false, true, ":0", "", false},
+      {"no display to show a box on", false, false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(program::WantsErrorBox(c.stdinTerminal, c.stderrTerminal, c.display, c.wayland), c.want) << c.what;
+  }
+}
+
+TEST(ErrorBox, TheCodesOfAFailedRun) {
+  for (const int code : {exitcode::kUsage, exitcode::kNoDisplay, exitcode::kOutputFailed, 101}) {
+    EXPECT_TRUE(program::FailureCode(code)) << code;
+  }
+  // Won, quit, the replay's or the frame limit's end, Ctrl-Break: what the player or the command
+  // line asked for.
+  for (const int code : {exitcode::kWon, exitcode::kQuit, exitcode::kReplayEnded, exitcode::kFrameLimit,
+                         exitcode::kBreak}) {
+    EXPECT_FALSE(program::FailureCode(code)) << code;
+  }
+}
+
+}  // namespace
