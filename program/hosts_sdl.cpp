@@ -2,9 +2,9 @@
 // command line, its player's changes kept in that file.
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -73,8 +73,8 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   const bool ownDir = !options.shotDirGiven;
   sdl.onScreenshot = [dir = ownDir ? PicturesDirHere() : options.shotDir, ownDir, says,
                       asShown = !options.rawScreenshots] {
-    std::error_code ec;
-    if (ownDir && !dir.empty()) std::filesystem::create_directories(sys::PathOf(dir), ec);  // a failure is said on saving
+    std::error_code ec;  // a folder that cannot be made is said on saving
+    if (ownDir && !dir.empty()) std::filesystem::create_directories(sys::PathOf(dir), ec);
     return SaveNumberedShot(dir, says, asShown);
   };
   return CreateSdlHost(sdl, error);
