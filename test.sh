@@ -20,10 +20,14 @@ if [ "${KORALIMBUS_SKIP_WEB:-}" != 1 ]; then
   fi
 fi
 # The Windows checks need the Windows build: its packages installed and the build done (a cold one
-# builds SDL2, libpng, zlib and CLI11 from Debian's sources) before the suites run them.
+# builds SDL2, libpng, zlib and CLI11 from Debian's sources) before the suites run them; they use
+# only what is built. The same commit built in two other folders gives the same zip and installer
+# (half a minute); the checks' Wine prefixes are made here, before the checks run side by side.
 if [ "${KORALIMBUS_SKIP_WINDOWS:-}" != 1 ]; then
   tools/install-deps.sh --windows
   tools/windows-build.sh
+  tests/e2e/windows/reproducible.sh
+  tests/e2e/windows/prefixes.sh
 fi
 jobs=$(nproc)
 

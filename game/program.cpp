@@ -1,8 +1,8 @@
 // program.cpp -- start-up and the level sequence: titles, graphics for play, twelve levels, exit.
 #include "game/game.h"
+#include "game/titles.h"
 #include "services/crt.h"
 #include "services/graph.h"
-#include "titles/titles.h"
 
 namespace game {
 

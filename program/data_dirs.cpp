@@ -36,11 +36,20 @@ void AddDataDir(std::vector<fs::path>& places, const std::string& dir) {
 
 std::vector<fs::path> DriverPlaces(const DataLookup& where) {
   std::vector<fs::path> places;
+  // Windows (its paths are written with backslashes): the folder unpacked or installed holds
+  // drivers\ beside the program; the current folder is the one a command prompt was in. No other
+  // folder is trusted, least of all a \share at the root of a drive, which any user may make.
+  if constexpr (fs::path::preferred_separator == '\\') {
+    if (where.executable) AddPlace(places, where.executable->parent_path() / "drivers");
+    AddPlace(places, where.currentDir / "drivers");
+    return places;
+  }
   AddPlace(places, where.currentDir / "drivers");
   if (where.executable) {
     const fs::path dir = where.executable->parent_path();
     AddPlace(places, dir / "drivers");
-    AddPlace(places, dir / ".." / "share" / "koralimbus" / "drivers");
+    // An installed copy keeps its data where Debian's games keep theirs, beside bin/ or games/.
+    AddPlace(places, dir / ".." / "share" / "games" / "koralimbus" / "drivers");
   }
 
   const std::optional<std::string> dataHome = Given(where.xdgDataHome);
@@ -87,16 +96,7 @@ std::string NoDriverMessage(const DataSearch& search) {
   for (const fs::path& place : search.places) {
     line += separator;
     separator = ", ";
-    for (const unsigned char c : sys::TextOf(place)) {
-      if (c < 0x20 || c == 0x7F) {
-        static const char kHex[] = "0123456789abcdef";
-        line += "\\x";
-        line += kHex[c >> 4];
-        line += kHex[c & 15];
-      } else {
-        line += static_cast<char>(c);
-      }
-    }
+    line += sys::Printable(sys::TextOf(place));
   }
   return line;
 }

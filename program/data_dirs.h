@@ -20,7 +20,7 @@ struct DataLookup {
 // tried, each once:
 //   drivers/ below the current directory, where the game always read them;
 //   drivers/ beside the executable (a build tree, an unpacked copy);
-//   ../share/koralimbus/drivers relative to the executable (an installed copy, any prefix);
+//   ../share/games/koralimbus/drivers relative to the executable (an installed copy, any prefix);
 //   koralimbus/drivers in $XDG_DATA_HOME (default ~/.local/share), then in each of
 //   $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
 // Relative entries in the XDG variables are ignored, as the XDG base directory rules ask.

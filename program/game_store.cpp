@@ -104,22 +104,6 @@ bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
   return true;
 }
 
-// A name, a path or a quoted piece of a file for a message: bytes a terminal acts on as \xNN.
-std::string Shown(std::string_view text) {
-  std::string out;
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 // "20270102-164000-000.txt": the date and time played, and a counter for games of one second.
 bool GameFileName(const std::string& name) {
   if (name.size() < 23 || name.size() > 26 || name.compare(name.size() - 4, 4, ".txt") != 0) return false;
@@ -361,8 +345,8 @@ void GameStore::Refuse(const std::string& file, const std::string& why) {
   auto [it, added] = told_.emplace(file, why);
   if (!added && it->second == why) return;
   it->second = why;
-  std::fprintf(stderr, "koralimbus: the kept game %s is left out: %s\n", Shown(PathIn(folder_, file)).c_str(),
-               Shown(why).c_str());
+  std::fprintf(stderr, "koralimbus: the kept game %s is left out: %s\n", sys::Printable(PathIn(folder_, file)).c_str(),
+               sys::Printable(why).c_str());
 }
 
 std::vector<KeptGame> GameStore::List() {
@@ -476,7 +460,7 @@ std::vector<std::string> GameStore::Prune() {
       proofs_.erase(game.file);
     } else if (ec) {
       std::fprintf(stderr, "koralimbus: cannot remove the kept game %s: %s\n",
-                   Shown(PathIn(folder_, game.file)).c_str(), ec.message().c_str());
+                   sys::Printable(PathIn(folder_, game.file)).c_str(), ec.message().c_str());
     }
   }
   return removed;
@@ -484,7 +468,7 @@ std::vector<std::string> GameStore::Prune() {
 
 std::optional<std::string> GameStore::Write(std::string_view text, const std::string& stem) {
   auto failed = [&](const std::string& why) -> std::optional<std::string> {
-    std::fprintf(stderr, "koralimbus: cannot keep the game in %s: %s\n", Shown(folder_).c_str(), Shown(why).c_str());
+    std::fprintf(stderr, "koralimbus: cannot keep the game in %s: %s\n", sys::Printable(folder_).c_str(), sys::Printable(why).c_str());
     return std::nullopt;
   };
   std::error_code ec;
@@ -544,14 +528,14 @@ std::optional<std::string> GameStore::Save(std::string_view recording, const Hea
   const auto back = ParseHeader(text);
   if (!back || back->version != header.version || back->played != header.played || back->outcome != header.outcome) {
     std::fprintf(stderr, "koralimbus: cannot keep the game in %s: its header would not read (%s)\n",
-                 Shown(folder_).c_str(), Shown(FormatUtc(header.played) + " " + header.version).c_str());
+                 sys::Printable(folder_).c_str(), sys::Printable(FormatUtc(header.played) + " " + header.version).c_str());
     return std::nullopt;
   }
   text.append(recording.data(), recording.size());
   if (!text.empty() && text.back() != '\n') text += '\n';
   if (text.size() > kMaxFileBytes) {
     std::fprintf(stderr, "koralimbus: cannot keep the game in %s: its recording is over %u MiB\n",
-                 Shown(folder_).c_str(), static_cast<unsigned>(kMaxFileBytes >> 20));
+                 sys::Printable(folder_).c_str(), static_cast<unsigned>(kMaxFileBytes >> 20));
     return std::nullopt;
   }
   // "2027-01-02T16:40:00Z" gives "20270102-164000".

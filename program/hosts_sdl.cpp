@@ -1,10 +1,8 @@
 // hosts_sdl.cpp -- the window host of builds with SDL2, set up from the settings file and the
 // command line, its player's changes kept in that file.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -15,7 +13,6 @@
 #include "program/pictures_dir.h"
 #include "program/window_icon.h"
 #include "program/window_settings.h"
-#include "system/system.h"
 
 namespace program {
 
@@ -69,13 +66,12 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   // The picture's name goes where it cannot break a trace or recording on standard output.
   std::FILE* says = options.tracePath == "-" || options.recordPath == "-" ? stderr : stdout;
   // Without --shot-dir they go to the player's pictures folder (--shot's frames keep to the
-  // current one); the window says where each went.
-  const bool ownDir = !options.shotDirGiven;
-  sdl.onScreenshot = [dir = ownDir ? PicturesDirHere() : options.shotDir, ownDir, says,
-                      asShown = !options.rawScreenshots] {
-    std::error_code ec;  // a folder that cannot be made is said on saving
-    if (ownDir && !dir.empty()) std::filesystem::create_directories(sys::PathOf(dir), ec);
-    return SaveNumberedShot(dir, says, asShown);
+  // current one); the window says where each went. Without a home folder (Windows has none of
+  // this kind) they go to the default folder.
+  std::string shotDir = options.shotDirGiven ? options.shotDir : PicturesDirHere();
+  if (shotDir.empty()) shotDir = options.shotDir;
+  sdl.onScreenshot = [shotDir, says, asShown = !options.rawScreenshots] {
+    return SaveNumberedShot(shotDir, says, asShown);  // which makes the folder if need be
   };
   return CreateSdlHost(sdl, error);
 }

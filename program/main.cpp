@@ -16,6 +16,7 @@
 #include "program/hosts.h"
 #include "program/os.h"
 #include "program/run.h"
+#include "program/window_settings.h"
 #include "services/graph.h"
 
 namespace {
@@ -36,6 +37,12 @@ int Main(int argc, const char* const* argv) {
   const program::DataSearch data =
       program::FindData(program::ThisMachine(program::ExecutablePath(argc > 0 ? argv[0] : nullptr)));
   if (const auto root = program::FileRoot(data)) gfx::SetFileRoot(*root);
+  // A player who started the program alone, out of its folder, learns it at once, not after the
+  // text title.
+  if (!data.found && !options.headless && program::WithoutConsole()) {
+    std::fprintf(stderr, "koralimbus: the drivers folder is not beside the program: unpack the whole folder, not the program alone\n");
+    return exitcode::kQuit;
+  }
 
   HeadlessHost headless;
   std::unique_ptr<Host> window;
@@ -44,6 +51,11 @@ int Main(int argc, const char* const* argv) {
     if (options.echoConsole) headless.SetConsoleMirror(stdout);
     SetHost(&headless);
   } else {
+    // The settings file is one more file the run reads and writes: never one of the others.
+    if (const auto clash = program::SettingsClash(options, program::SettingsPathOf(options))) {
+      std::fprintf(stderr, "%s\n", clash->c_str());
+      return exitcode::kUsage;
+    }
     std::string error;
     window = program::OpenWindowHost(options, error);
     if (!window) {

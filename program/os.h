@@ -22,4 +22,12 @@ int EndProcess(int code);
 // told.
 std::optional<std::filesystem::path> ExecutablePath(const char* argv0);
 
+// Where the screenshot key's pictures go unless --shot-dir says: on Windows the program's own
+// folder when it takes files, else the player's Pictures\koralimbus; elsewhere the current folder.
+std::string DefaultShotDir();
+
+// True when what the program writes reaches the player only once it ends (Windows, started by a
+// double click or a shortcut): an error that stops the game before it shows is said at once.
+bool WithoutConsole();
+
 }  // namespace program

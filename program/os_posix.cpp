@@ -17,6 +17,10 @@ std::vector<std::string> StartProcess(int argc, char** argv) {
 
 int EndProcess(int code) { return code; }
 
+std::string DefaultShotDir() { return "."; }
+
+bool WithoutConsole() { return false; }
+
 // The kernel's own link names the file even when the program was found on the PATH or through a
 // symbolic link. Without /proc (a bare chroot) a name given with a folder still tells; a bare
 // name was found on the PATH, which says nothing of where.

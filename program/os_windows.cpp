@@ -1,9 +1,11 @@
 // os_windows.cpp -- the process on Windows: UTF-8 arguments from the wide command line, binary
-// standard streams, and a message box for what a player without a console would never see.
+// standard streams, a message box for what a player without a console would never see, and the
+// screenshots' folder.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 
@@ -22,9 +24,50 @@ std::string Narrow(const wchar_t* wide, int length) {
   return utf8;
 }
 
-bool OnConsole(HANDLE h) {
-  DWORD mode = 0;
-  return GetConsoleMode(h, &mode) != 0;
+// Built for the windows subsystem (koralimbus.exe), not the console (koralimbus.com): the
+// program's own header says.
+bool Windowed() {
+  const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
+// A handle a stream can use: a file or a pipe. A windowed program started by Explorer has none;
+// one started from a console may hold the console's, which shows it nothing, or the bare numbers
+// of its starter's handles, which here may name a folder of its own.
+bool Usable(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(h);
+  if (type == FILE_TYPE_PIPE) return true;
+  if (type != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A machine without sound plays on silently: the line that says so is no error to stop the
+// player for at the end.
+std::string WithoutNotes(const std::string& text) {
+  std::string kept;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t to = text.find('\n', from);
+    to = to == std::string::npos ? text.size() : to + 1;
+    const std::string line = text.substr(from, to - from);
+    if (line.rfind("koralimbus: no sound device", 0) != 0) kept += line;
+    from = to;
+  }
+  return kept;
+}
+
+// A folder takes files when one can be made in it (Program Files, for a player, does not).
+bool TakesFiles(const std::filesystem::path& dir) {
+  const std::filesystem::path probe = dir / (L".koralimbus-write-test-" + std::to_wstring(GetCurrentProcessId()));
+  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
 }
 
 // Standard error while there is no console: a temporary file, shown in a message box at the end.
@@ -43,6 +86,18 @@ HANDLE CreateErrorLog() {
 
 // Points a C stream (and the system's standard handle) at `h`, or at NUL without one.
 void Redirect(std::FILE* stream, DWORD which, HANDLE h) {
+  // A windowed program's streams have no descriptor at all, and freopen refuses them: the
+  // stream's standard number is opened on NUL first and the stream told it.
+  if (_fileno(stream) < 0) {
+    const int number = stream == stdin ? 0 : stream == stdout ? 1 : 2;
+    const int nul = _wopen(L"NUL", (stream == stdin ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (nul < 0) return;
+    if (nul != number) {
+      _dup2(nul, number);
+      _close(nul);
+    }
+    stream->_file = number;
+  }
   // The stream gets a working descriptor first; the handle then takes its place.
   if (_wfreopen(L"NUL", stream == stdin ? L"rb" : L"wb", stream) == nullptr) return;
   if (h != INVALID_HANDLE_VALUE) {
@@ -69,34 +124,35 @@ std::vector<std::string> StartProcess(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 
-  // A console with no other process on it was made for this program alone: it was started by a
-  // double click or a shortcut, not from a command prompt. Its empty window would only stand
-  // behind the game's, so it goes. Its handles go with it, and their numbers may come back for
-  // files the program opens later: the streams that used them are pointed at NUL, standard error
-  // at the message box shown at the end. Streams sent to a file or a pipe stay where they were.
-  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  const bool inOnConsole = OnConsole(in), outOnConsole = OnConsole(out), errOnConsole = OnConsole(err);
-  DWORD ids[2];
-  const bool ownConsole = GetConsoleProcessList(ids, 2) == 1;
-  if (ownConsole) {
-    FreeConsole();
-    if (inOnConsole) Redirect(stdin, STD_INPUT_HANDLE, INVALID_HANDLE_VALUE);
-    if (outOnConsole) Redirect(stdout, STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
-    if (errOnConsole) {
+  // The program comes twice: koralimbus.exe for the Start menu and a double click, built for the
+  // windows subsystem, so that Windows opens no console beside the game; and koralimbus.com, the
+  // same program for the console, which a command prompt picks first for "koralimbus" and which
+  // keeps its console, its Ctrl+C and its exit code. The windowed one has standard streams only
+  // where its starter gave it a file or a pipe: the others go to NUL, and standard error to the
+  // message box shown at the end.
+  if (Windowed()) {
+    if (!Usable(GetStdHandle(STD_INPUT_HANDLE))) Redirect(stdin, STD_INPUT_HANDLE, INVALID_HANDLE_VALUE);
+    if (!Usable(GetStdHandle(STD_OUTPUT_HANDLE))) Redirect(stdout, STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
+    if (!Usable(GetStdHandle(STD_ERROR_HANDLE))) {
       errorLog = CreateErrorLog();
       Redirect(stderr, STD_ERROR_HANDLE, errorLog);
     }
   }
 
   // The arguments as typed, in any script: the narrow argv holds only the ANSI code page.
+  std::vector<std::string> args;
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
-  std::vector<std::string> args;
-  for (int i = 0; i < count; ++i) args.push_back(Narrow(wide[i], static_cast<int>(wcslen(wide[i]))));
-  LocalFree(wide);
+  if (wide == nullptr) {
+    args.assign(argv, argv + argc);
+  } else {
+    for (int i = 0; i < count; ++i) args.push_back(Narrow(wide[i], static_cast<int>(wcslen(wide[i]))));
+    LocalFree(wide);
+  }
+  // "/?" asks a Windows program for its help.
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "/?") args[i] = "--help";
+  }
   return args;
 }
 
@@ -115,11 +171,27 @@ int EndProcess(int code) {
   }
   CloseHandle(errorLog);
   errorLog = INVALID_HANDLE_VALUE;
+  text = WithoutNotes(text);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   // The UTF-8 text to UTF-16 as a file name is turned (sys::PathOf).
   if (!text.empty()) MessageBoxW(nullptr, sys::PathOf(text).c_str(), L"Koralimbus 2", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   return code;
 }
+
+std::string DefaultShotDir() {
+  if (const auto exe = ExecutablePath(nullptr)) {
+    if (TakesFiles(exe->parent_path())) return sys::TextOf(exe->parent_path());
+  }
+  PWSTR pictures = nullptr;
+  std::string dir = ".";
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &pictures))) {
+    dir = sys::TextOf(std::filesystem::path(pictures) / L"koralimbus");
+  }
+  CoTaskMemFree(pictures);
+  return dir;
+}
+
+bool WithoutConsole() { return errorLog != INVALID_HANDLE_VALUE; }
 
 std::optional<std::filesystem::path> ExecutablePath(const char*) {
   std::wstring name(MAX_PATH, L'\0');

@@ -15,6 +15,10 @@ bool WritePng(const std::string& path, const screen::Image& pic, std::string& er
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
+  return WritePng(file, path, pic, error);
+}
+
+bool WritePng(std::FILE* file, const std::string& path, const screen::Image& pic, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {

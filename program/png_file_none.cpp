@@ -5,3 +5,8 @@ bool WritePng(const std::string& path, const screen::Image&, std::string& error)
   error = "cannot write " + path + ": pictures are not saved in the browser";
   return false;
 }
+
+bool WritePng(std::FILE* file, const std::string& path, const screen::Image& image, std::string& error) {
+  std::fclose(file);
+  return WritePng(path, image, error);
+}

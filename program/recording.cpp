@@ -10,6 +10,7 @@
 
 #include "boundary/exit.h"
 #include "boundary/keyboard.h"
+#include "program/outputs.h"
 #include "system/system.h"
 
 namespace rec {
@@ -75,23 +76,14 @@ std::string Prefixed(std::string_view prefix, int n) {
 }
 
 // A piece of a recording quoted in a message: bytes that a terminal would act on (escape
-// sequences, bells, line ends) are shown as \xNN, so a bad file cannot drive the terminal; a
-// long one is cut, so a line of garbage still gives a message of one short line.
+// sequences, bells, line ends) are shown as \xNN (sys::Printable), so a bad file cannot drive
+// the terminal; a long one is cut, so a line of garbage still gives a message of one short line.
 constexpr size_t kQuotedBytes = 60;
 std::string Quoted(std::string_view text) {
   const bool cut = text.size() > kQuotedBytes;
   if (cut) text = text.substr(0, kQuotedBytes);
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
+  std::string out = "\"";  // appended to: see Prefixed
+  out += sys::Printable(text);
   if (cut) out += "\u2026";  // the ellipsis
   out += '"';
   return out;
@@ -115,6 +107,9 @@ std::optional<Key> KeyNamed(std::string_view low) {
   }
   for (const Named& n : kMoreNames) {
     if (n.name == low) return n.key;
+  }
+  for (const Cut& cut : kCuts) {
+    if (cut.word == low) return Key{Key::kCut, static_cast<uint8_t>(cut.code)};
   }
   if (low == "insert") return Key{Key::kExtended, keyboard::scan::kIns};
   return std::nullopt;
@@ -228,12 +223,18 @@ std::string FormatTime(crt::TimeOfDay t) {
 }
 
 std::string FormatLine(uint64_t frame, const std::optional<crt::TimeOfDay>& time,
-                       const std::vector<uint8_t>& chars, bool ctrlBreak) {
+                       const std::vector<uint8_t>& chars, bool ctrlBreak, int cut) {
   std::string line = std::to_string(frame);
   if (time) line += " time=" + FormatTime(*time);
   const std::string keys = FormatChars(chars);
   if (!keys.empty()) line += " " + keys;
   if (ctrlBreak) line += " ctrl-break";
+  for (const Cut& c : kCuts) {
+    if (c.code == cut) {
+      line += ' ';
+      line += c.word;
+    }
+  }
   return line;
 }
 
@@ -248,6 +249,8 @@ void Deliver(const Key& k) {
     case Key::kBreak:
       keyboard::Break();
       break;
+    case Key::kCut:
+      throw ProgramExit{k.code};
   }
 }
 
@@ -257,7 +260,11 @@ DescriptorBuf::~DescriptorBuf() {
 
 DescriptorBuf::int_type DescriptorBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  const long long n = sys::Read(fd_, buffer_, sizeof buffer_);
+  long long n = 0;
+  // A pipe that waits for its writer: only Ctrl+C or a termination cut the wait short.
+  while ((n = sys::Read(fd_, buffer_, sizeof buffer_)) < 0 && errno == EINTR) {
+    if (const int code = program::StopCode()) throw ProgramExit{code};
+  }
   if (n > 0) {
     setg(buffer_, buffer_, buffer_ + n);
     return traits_type::to_int_type(buffer_[0]);
@@ -266,18 +273,34 @@ DescriptorBuf::int_type DescriptorBuf::underflow() {
   throw std::system_error(errno, std::generic_category());
 }
 
-Reader::Reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {
-  // A read error in the stream's buffer then reaches NextText instead of looking like the end.
-  in_.exceptions(in_.exceptions() | std::ios::badbit);
-}
+Reader::Reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
 
+// No line of a recording comes near kMaxLineBytes: a frame's keys, however many a keyboard step
+// read, take some KiB. Without a limit an endless line (/dev/zero, a stream with no line end)
+// would be held whole; the driver and the fonts are capped the same way.
 bool Reader::NextText(std::string& text) {
+  text.clear();
+  bool any = false;
   try {
-    if (!std::getline(in_, text)) return false;
+    std::streambuf& in = *in_.rdbuf();
+    for (;;) {
+      const auto c = in.sbumpc();
+      if (c == std::streambuf::traits_type::eof()) break;
+      any = true;
+      if (c == '\n') break;
+      if (text.size() == kMaxLineBytes) {
+        std::fprintf(stderr, "koralimbus: %s:%llu: a line longer than %zu bytes, which no recording holds\n",
+                     sys::Printable(name_).c_str(), static_cast<unsigned long long>(lineNumber_ + 1), kMaxLineBytes);
+        throw ProgramExit{exitcode::kUsage};
+      }
+      text += static_cast<char>(c);
+    }
   } catch (const std::system_error& e) {
-    std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", name_.c_str(), e.code().message().c_str());
+    std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", sys::Printable(name_).c_str(),
+                 e.code().message().c_str());
     throw ProgramExit{exitcode::kUsage};
   }
+  if (!any) return false;
   if (++lineNumber_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   return true;
 }
@@ -293,7 +316,7 @@ bool Reader::ReadOne() {
               std::to_string(*lastFrame_) + ": frame numbers must rise";
     }
     if (!error.empty()) {
-      std::fprintf(stderr, "koralimbus: %s:%llu: %s\n", name_.c_str(),
+      std::fprintf(stderr, "koralimbus: %s:%llu: %s\n", sys::Printable(name_).c_str(),
                    static_cast<unsigned long long>(lineNumber_), error.c_str());
       throw ProgramExit{exitcode::kUsage};
     }
@@ -323,6 +346,17 @@ std::optional<crt::TimeOfDay> Reader::TimeFor(uint64_t frame) {
     if (line.frame == frame) return line.time;
   }
   return std::nullopt;
+}
+
+int Reader::CutBefore(uint64_t frame) {
+  ReadThrough(frame);
+  for (const Line& line : held_) {
+    if (line.frame > frame) break;
+    for (const Key& k : line.keys) {
+      if (k.kind == Key::kCut) return k.code;
+    }
+  }
+  return 0;
 }
 
 bool Reader::DeliverNextKeys() {

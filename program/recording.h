@@ -15,11 +15,20 @@
 namespace rec {
 
 // One key of a line. A character is queued as it is; an extended key as 0 and its scan code.
+// kCut is no key: the run was cut short there by a signal, and ends with `code`.
 struct Key {
-  enum Kind : uint8_t { kChar, kExtended, kBreak } kind = kChar;
+  enum Kind : uint8_t { kChar, kExtended, kBreak, kCut } kind = kChar;
   uint8_t code = 0;
   bool operator==(const Key&) const = default;
 };
+
+// The signals that cut a run short, by their words in a recording and the exit codes they end
+// it with (128 + the signal's number, as shells report a process the signal killed).
+struct Cut {
+  std::string_view word;
+  int code;
+};
+constexpr Cut kCuts[] = {{"sigterm", 143}, {"sighup", 129}};
 
 // "FRAME [time=HH:MM:SS.hh] [KEY ...]".
 struct Line {
@@ -27,6 +36,9 @@ struct Line {
   std::optional<crt::TimeOfDay> time;  // what Randomize read in this frame
   std::vector<Key> keys;
 };
+
+// The longest line a recording may have, its line end not counted.
+constexpr size_t kMaxLineBytes = 65536;
 
 // Parses one line of a recording. Nothing for a blank or comment line; an error message in
 // `error` (and nothing) for a malformed one.
@@ -37,10 +49,12 @@ std::optional<Key> ParseKey(std::string_view token);
 // name, so that the same characters are queued again when the line is replayed.
 std::string FormatChars(const std::vector<uint8_t>& chars);
 std::string FormatTime(crt::TimeOfDay t);
+// `cut`: the exit code of one of kCuts, whose word ends the line.
 std::string FormatLine(uint64_t frame, const std::optional<crt::TimeOfDay>& time,
-                       const std::vector<uint8_t>& chars, bool ctrlBreak = false);
+                       const std::vector<uint8_t>& chars, bool ctrlBreak = false, int cut = 0);
 
-// Queues a key in the keyboard buffer (or raises Ctrl-Break) as the keyboard would.
+// Queues a key in the keyboard buffer (or raises Ctrl-Break) as the keyboard would; a cut ends
+// the program with its code.
 void Deliver(const Key& k);
 
 // A recording read straight from a file descriptor (a file, a pipe, standard input). A read
@@ -76,6 +90,9 @@ class Reader {
   void DeliverThrough(uint64_t frame);
   // The time reading given for `frame`, if its line gives one.
   std::optional<crt::TimeOfDay> TimeFor(uint64_t frame);
+  // The exit code of a cut on a line for `frame` or an earlier one not yet delivered: the run
+  // was cut short as that frame began. 0 when there is none.
+  int CutBefore(uint64_t frame);
   // The next line, whatever its frame, for a program waiting for a key after play. False at
   // the end of the recording.
   bool DeliverNextKeys();

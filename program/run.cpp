@@ -36,10 +36,12 @@ struct Context {
   std::unique_ptr<std::istream> replayStream;
   std::unique_ptr<rec::Reader> replay;
   std::set<uint64_t> shots;
+  Inputs kept;  // what no picture may replace: the inputs, the trace and the recording
   bool shotZeroTaken = false;
   bool picturesFailed = false;
 
   bool inKeyboardStep = false;
+  bool stepUnwritten = false;      // the keyboard step is over, its recording line not written yet
   std::vector<uint8_t> frameKeys;  // what ReadKey returned in this frame's keyboard step
   unsigned tone = 0;               // what the frame's NoSound silenced
   std::optional<crt::TimeOfDay> frameTime;  // what Randomize read, and in which frame
@@ -51,7 +53,7 @@ struct Context {
 void SavePicture(Context& c, uint64_t frame) {
   if (c.picturesFailed) return;
   c.picturesFailed = true;
-  SaveFramePicture(c.options->shotDir, frame);
+  SaveFramePicture(c.options->shotDir, frame, c.kept);
   c.picturesFailed = false;
 }
 
@@ -98,8 +100,14 @@ std::optional<crt::TimeOfDay> TimeOf(const Context& c, uint64_t frame) {
   return std::nullopt;
 }
 
+// A termination signal ends the run as the next frame begins, where its recording can say so;
+// a replay of that recording ends there too.
 void OnFrameStart(void* context, uint64_t frame) {
   auto& c = *static_cast<Context*>(context);
+  if (const int code = sys::TerminationCode()) throw ProgramExit{code};
+  if (c.replay) {
+    if (const int code = c.replay->CutBefore(frame)) throw ProgramExit{code};
+  }
   const auto& limit = c.options->frameLimit;
   if (limit && frame > *limit) {
     std::fprintf(stderr, "koralimbus: stopped after %llu frames of play (--frames)\n",
@@ -120,17 +128,21 @@ void OnBeforeKeyboard(void* context, uint64_t frame) {
 void OnAfterKeyboard(void* context, uint64_t frame) {
   auto& c = *static_cast<Context*>(context);
   c.inKeyboardStep = false;
+  c.stepUnwritten = c.record.IsOpen();
   if (c.trace.IsOpen()) c.trace.WriteLine(trace::FrameLine(frame, c.frameKeys, c.tone));
   if (c.record.IsOpen()) c.recorder.Frame(frame, TimeOf(c, frame), c.frameKeys);
+  c.stepUnwritten = false;
   if (c.shots.count(frame) != 0) SavePicture(c, frame);
 }
 
+// Asked before every wait for a key, and again each time the host's wait returns (a window's
+// does every few milliseconds): a termination ends the run here.
 bool SupplyKeys(void* context) {
   auto& c = *static_cast<Context*>(context);
+  if (const int code = sys::TerminationCode()) throw ProgramExit{code};
   MaybeShotZero(c);
   // The title screens take only the keys of frame 0; the keys of later lines are for play.
-  if (!c.replay || game::FramesPlayed() == 0) return false;
-  return c.replay->DeliverNextKeys();
+  return c.replay && game::FramesPlayed() != 0 && c.replay->DeliverNextKeys();
 }
 
 // Outputs must never land on what the run reads: the recording to replay, the driver and the
@@ -157,7 +169,14 @@ std::optional<int> OpenOutputs(Context& c, const Options& options) {
   for (auto [file, path, what] : {std::tuple{&c.trace, &options.tracePath, "trace"},
                                   std::tuple{&c.record, &options.recordPath, "recording"}}) {
     if (path->empty()) continue;
-    if (!file->Open(*path, what)) {
+    bool opened = false;
+    try {
+      opened = file->Open(*path, what);
+    } catch (const ProgramExit&) {  // stopped while a FIFO waited for its reader
+      for (OutputFile* open : outputs) open->Abandon();
+      throw;
+    }
+    if (!opened) {
       for (OutputFile* open : outputs) open->Abandon();
       return exitcode::kOutputFailed;
     }
@@ -169,7 +188,8 @@ std::optional<int> OpenOutputs(Context& c, const Options& options) {
     if (refused || !out->Id()) continue;
     if (const Inputs::Input* input = inputs.Find(*out->Id())) {
       // The input's own name, where it is another than the output's.
-      const std::string also = input->path.empty() || input->path == out->Shown() ? "" : " (" + input->path + ")";
+      const std::string inputPath = sys::Printable(input->path);
+      const std::string also = input->path.empty() || inputPath == out->Shown() ? "" : " (" + inputPath + ")";
       std::fprintf(stderr, "koralimbus: %s is %s%s; write to another file\n", out->Shown().c_str(), input->what.c_str(),
                    also.c_str());
       refused = exitcode::kUsage;
@@ -178,6 +198,19 @@ std::optional<int> OpenOutputs(Context& c, const Options& options) {
   if (!refused && outputs.size() == 2 && outputs[0]->Id() && outputs[1]->Id() && *outputs[0]->Id() == *outputs[1]->Id() &&
       outputs[0]->Id()->shared) {
     std::fprintf(stderr, "koralimbus: the trace and the recording cannot both go to %s\n", outputs[0]->Shown().c_str());
+    refused = exitcode::kUsage;
+  }
+  // No picture may replace an input or the other outputs, nor a link: refused before anything
+  // is written, where the names are there already.
+  c.kept = inputs;
+  for (OutputFile* out : outputs) {
+    if (out->Id() && out->Id()->shared) c.kept.Add(*out->Id(), out == &c.trace ? "the trace" : "the recording", "");
+  }
+  for (const uint64_t frame : c.shots) {
+    if (refused) break;
+    const std::string clash = PictureClash(FramePicturePath(options.shotDir, frame), c.kept);
+    if (clash.empty()) continue;
+    std::fprintf(stderr, "koralimbus: %s; the pictures go to another folder (--shot-dir)\n", clash.c_str());
     refused = exitcode::kUsage;
   }
   if (refused) {
@@ -195,16 +228,21 @@ std::optional<int> OpenOutputs(Context& c, const Options& options) {
 std::optional<int> OpenReplay(Context& c, const Options& options) {
   const bool standardInput = options.replayPath == "-";
   const std::string name = standardInput ? "stdin" : options.replayPath;
-  const int fd = standardInput ? sys::kStandardInput : sys::OpenForReading(options.replayPath);
+  int fd = standardInput ? sys::kStandardInput : -1;
+  // A FIFO waits for its writer; only a stop cuts that short.
+  while (!standardInput && (fd = sys::OpenForReading(options.replayPath)) < 0 && errno == EINTR) {
+    if (const int code = StopCode()) return code;
+  }
   sys::FileState state;
   if (fd < 0 && errno == EISDIR) state.directory = true;
   if (!state.directory && (fd < 0 || !sys::Examine(fd, state))) {
-    std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "koralimbus: cannot read the recording %s: %s\n", sys::Printable(name).c_str(),
+                 std::strerror(errno));
     return exitcode::kUsage;
   }
   if (fd >= 0) c.replayBuffer = std::make_unique<rec::DescriptorBuf>(fd, !standardInput);  // closes it
   if (state.directory) {
-    std::fprintf(stderr, "koralimbus: cannot read the recording %s: it is a folder\n", name.c_str());
+    std::fprintf(stderr, "koralimbus: cannot read the recording %s: it is a folder\n", sys::Printable(name).c_str());
     return exitcode::kUsage;
   }
   c.replayStream = std::make_unique<std::istream>(c.replayBuffer.get());
@@ -240,7 +278,18 @@ int Run(const Options& options) {
   Context c;
   c.options = &options;
   c.shots.insert(options.shots.begin(), options.shots.end());
-  if (const auto code = OpenFiles(c, options)) return *code;
+  // From the start: opening a FIFO waits for its other end, and Ctrl+C or a termination must
+  // end a run that waits there.
+  crt::CatchInterrupt();
+  sys::CatchTermination();
+  try {
+    if (const auto code = OpenFiles(c, options)) return *code;
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  // A window that holds the game while it does not have the keyboard looks for no termination
+  // meanwhile: there one ends the process at once, unmarked.
+  sys::EndAtOnceOnTermination(!options.headless && options.window.pauseUnfocused);
 
   crt::SetDelayScale(options.frameDelayMs / 10.0);
   crt::SetKeyObserver(ObserveKey, &c);
@@ -260,6 +309,7 @@ int Run(const Options& options) {
                             : "koralimbus: the program waits for a key; without a window give its keys with --replay FILE");
     }
   }
+  sys::EndAtOnceOnTermination(false);  // what follows writes the run's last lines
   // What is written after the game has ended counts as much as what was written during it: an
   // output that fails there ends the run with its own code, whatever the game's was.
   try {
@@ -267,8 +317,8 @@ int Run(const Options& options) {
     if (c.record.IsOpen()) {
       const bool lossScreenLeft = code == exitcode::kQuit && !gfx::Active() && static_cast<uint8_t>(game::key) != 27;
       const bool breakInStep = code == exitcode::kBreak && c.inKeyboardStep;
-      c.recorder.Finish({code, played, c.inKeyboardStep, c.frameKeys, breakInStep ? UnreadKeys() : std::vector<uint8_t>{},
-                         TimeOf(c, played), lossScreenLeft});
+      c.recorder.Finish({code, played, c.inKeyboardStep, c.stepUnwritten, c.frameKeys,
+                         breakInStep ? UnreadKeys() : std::vector<uint8_t>{}, TimeOf(c, played), lossScreenLeft});
     }
   } catch (const ProgramExit& e) {
     code = e.code;

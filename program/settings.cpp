@@ -1,19 +1,19 @@
-// settings.cpp -- reading the settings with SimpleIni, and writing them whole or not at all.
+// settings.cpp -- reading the settings line by line, and saving a change into the player's own
+// file: only the changed setting's line is touched, every other byte stays as the player wrote it.
+// (An INI library reads, but writes its own idea of the file, dropping comments and order; and it
+// takes lines the format has not, such as "fullscreen yes", silently. A line is simple enough
+// to read here, and the edit needs to know where each line is.)
 #include "program/settings.h"
 
-// Plain bytes in and out: names and values are UTF-8, and the same header serves every system;
-// the templates are made here, from the header alone.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
+#include <random>
 #include <system_error>
 
 #include "system/system.h"
@@ -109,55 +109,200 @@ bool Names(std::string_view v, std::vector<std::string>& out) {
   return true;
 }
 
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
+
+// One line of the file, where it is in the text.
+struct FileLine {
+  enum Kind { kBlank, kComment, kSection, kSetting };
+  Kind kind = kBlank;
+  size_t begin = 0, end = 0;  // the line without its line end
+  size_t next = 0;            // where the next line begins: after the line end, if it has one
+  std::string section;        // in lower case: the section's, or the one a setting is in
+  std::string name;           // a setting's, in lower case
+  size_t valueBegin = 0, valueEnd = 0;
+};
+
+std::string LineNo(size_t i) { return "line " + std::to_string(i + 1) + ": "; }
+
+// The file's lines, each a blank, a comment, a [section] or name = value; false with the first
+// line that is none of them, or the file's own fault.
+bool SplitLines(std::string_view text, std::vector<FileLine>& lines, std::string& error) {
+  lines.clear();
+  if (text.size() > kMaxSettingsBytes) {
+    error = "larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KiB";
+    return false;
+  }
+  if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+    error = "UTF-16 text; the game reads UTF-8: save it as UTF-8";
+    return false;
+  }
+  size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte-order mark, kept as it is
+  std::string section;
+  while (at < text.size()) {
+    FileLine line;
+    line.begin = at;
+    const size_t newline = text.find('\n', at);
+    line.end = newline == std::string_view::npos ? text.size() : newline;
+    line.next = newline == std::string_view::npos ? text.size() : newline + 1;
+    if (line.end > at && newline != std::string_view::npos && text[line.end - 1] == '\r') --line.end;
+    const size_t i = lines.size();
+    std::string_view content = text.substr(line.begin, line.end - line.begin);
+    if (content.size() > kMaxSettingsLine) {
+      error = LineNo(i) + "longer than " + std::to_string(kMaxSettingsLine) + " bytes";
+      return false;
+    }
+    for (const unsigned char c : content) {
+      if ((c < 0x20 && c != '\t') || c == 0x7F) {
+        error = LineNo(i) + "a control byte " + sys::Printable(std::string(1, static_cast<char>(c)));
+        return false;
+      }
+    }
+    const std::string trimmed = Trimmed(content);
+    line.section = section;
+    if (trimmed.empty()) {
+      line.kind = FileLine::kBlank;
+    } else if (trimmed[0] == '#' || trimmed[0] == ';') {
+      line.kind = FileLine::kComment;
+    } else if (trimmed[0] == '[') {
+      const std::string inside = trimmed.size() >= 2 ? Trimmed(std::string_view(trimmed).substr(1, trimmed.size() - 2)) : "";
+      if (trimmed.back() != ']' || inside.empty() || inside.find_first_of("[]") != std::string::npos) {
+        error = LineNo(i) + "\"" + sys::Printable(trimmed.substr(0, 60)) + "\" is no [section]";
+        return false;
+      }
+      line.kind = FileLine::kSection;
+      section = line.section = Lower(inside);
+    } else {
+      const size_t eq = content.find('=');
+      const std::string name = eq == std::string_view::npos ? "" : Trimmed(content.substr(0, eq));
+      if (name.empty()) {
+        error = LineNo(i) + "\"" + sys::Printable(trimmed.substr(0, 60)) + "\" is no name = value";
+        return false;
+      }
+      line.kind = FileLine::kSetting;
+      line.section = section;
+      line.name = Lower(name);
+      size_t vb = eq + 1, ve = content.size();
+      while (vb < ve && (content[vb] == ' ' || content[vb] == '\t')) ++vb;
+      while (ve > vb && (content[ve - 1] == ' ' || content[ve - 1] == '\t')) --ve;
+      line.valueBegin = line.begin + vb;
+      line.valueEnd = line.begin + ve;
+    }
+    lines.push_back(std::move(line));
+    at = lines.back().next;
+  }
+  return true;
+}
+
 struct Parse {
   Settings* out;
   bool buttonsGiven = false;
+  std::vector<int> rowLine;  // the line of each plain setting, -1 before it is given
   std::string error;
 };
 
-// One `name = value` of `section`: false, with the reason in p.error, when the file is damaged.
-bool Take(Parse& p, const char* sectionC, const char* nameC, const char* valueC) {
-  // Section and setting names in any case; values as written.
-  std::string sectionLow(sectionC), nameLow(nameC);
-  for (std::string* n : {&sectionLow, &nameLow}) {
-    for (char& c : *n) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  const std::string_view section(sectionLow), name(nameLow), value(valueC);
+// One `name = value` of `section`, the file's line `i`: false, with the reason in p.error, when
+// the file is damaged.
+bool Take(Parse& p, const FileLine& line, std::string_view value, size_t i) {
+  const std::string_view section(line.section), name(line.name);
   Settings& s = *p.out;
   // Formatted, not appended: g++ 12 warns wrongly about chains of string appends at -O3.
-  const auto bad = [&p, &sectionLow, &nameLow, valueC](const std::string& wants) {
-    char message[320];
-    std::snprintf(message, sizeof message, "[%.40s] %.40s = %.60s: wants %s", sectionLow.c_str(), nameLow.c_str(),
-                  valueC, wants.c_str());
+  const auto bad = [&](const std::string& wants) {
+    char message[400];
+    std::snprintf(message, sizeof message, "%s[%.40s] %.40s = %.60s: wants %s", LineNo(i).c_str(),
+                  sys::Printable(section).c_str(), sys::Printable(name).c_str(), sys::Printable(value).c_str(), wants.c_str());
     p.error = message;
     return false;
   };
-  for (const SettingRow& row : kRows) {
+  for (size_t r = 0; r < std::size(kRows); ++r) {
+    const SettingRow& row = kRows[r];
     if (section != row.section || name != row.name) continue;
+    if (p.rowLine[r] >= 0) {
+      p.error = LineNo(i) + "[" + row.section + "] " + row.name + " is given twice, first on line " +
+                std::to_string(p.rowLine[r] + 1);
+      return false;
+    }
+    p.rowLine[r] = static_cast<int>(i);
     std::string wants;
     return TakeValue(row, value, s.window, wants) ? true : bad(wants);
   }
   for (const BindingSection& b : kBindingSections) {
     if (section != b.section) continue;
     auto& bindings = s.*b.bindings;
-    if (b.bindings == &Settings::buttons && !p.buttonsGiven) {
-      bindings.clear();  // a file that names buttons names all it wants
-      p.buttonsGiven = true;
-    }
     for (int k = 0; k < kGameKeys; ++k) {
       if (name != kGameKeyNames[k]) continue;
+      if (b.bindings == &Settings::buttons && !p.buttonsGiven) {
+        bindings.clear();  // a file that names buttons names all it wants
+        p.buttonsGiven = true;
+      }
       std::vector<std::string> names;
       if (!Names(value, names)) return bad("names of keys separated by commas");
       for (const std::string& n : names) bindings.emplace_back(n, static_cast<GameKey>(k));
       return true;
     }
   }
-  char message[160];
-  std::snprintf(message, sizeof message, "[%.40s] has no setting %.60s", sectionLow.c_str(), nameLow.c_str());
+  char message[200];
+  std::snprintf(message, sizeof message, "%s[%.40s] has no setting %.60s", LineNo(i).c_str(), sys::Printable(section).c_str(),
+                sys::Printable(name).c_str());
   p.error = message;
   return false;
 }
 
+bool IsSection(std::string_view name) {
+  for (const char* section : kSections) {
+    if (name == section) return true;
+  }
+  return false;
+}
+
+// Parses the lines of `text`; the line of each plain setting in `rowLine`.
+bool ParseLines(std::string_view text, const std::vector<FileLine>& lines, Settings& out, std::vector<int>& rowLine,
+                std::string& error) {
+  Settings s;
+  Parse p{&s, false, std::vector<int>(std::size(kRows), -1), {}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const FileLine& line = lines[i];
+    if (line.kind == FileLine::kSection && !IsSection(line.section)) {
+      error = LineNo(i) + "no section [" + sys::Printable(line.section) + "]: the sections are [window], [sound], [keys], " +
+              "[controller]";
+      return false;
+    }
+    if (line.kind != FileLine::kSetting) continue;
+    if (!Take(p, line, text.substr(line.valueBegin, line.valueEnd - line.valueBegin), i)) {
+      error = p.error;
+      return false;
+    }
+  }
+  out = s;
+  rowLine = p.rowLine;
+  return true;
+}
+
+// A key's or button's name as the game tells them apart: letters in either case are one key.
+std::string SameKey(const std::string& name) {
+  return name.size() == 1 ? Lower(name) : name;
+}
+
+// Reads at most one byte over the limit of the file at `path`, and closes it again (Windows
+// renames no file that is open). False with errno's reason.
+bool ReadCapped(const fs::path& file, std::string& text, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  text.assign(kMaxSettingsBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    error = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  text.resize(static_cast<size_t>(in.gcount()));
+  return true;
+}
 }  // namespace
 
 const char* NameOf(GameKey key) { return kGameKeyNames[static_cast<int>(key)]; }
@@ -254,64 +399,157 @@ std::string DefaultSettingsPath() {
 }
 
 bool ParseSettings(const std::string& text, Settings& out, std::string& error) {
-  CSimpleIniA ini(false, true);  // names in any case; a name may be given more than once
-  if (ini.LoadData(text) < 0) {
-    error = "not a settings file";
-    return false;
-  }
-  Settings s;
-  Parse p{&s, false, {}};
-  // In the order of the file, so that bindings keep it and the first fault is the one named.
-  CSimpleIniA::TNamesDepend sections;
-  ini.GetAllSections(sections);
-  sections.sort(CSimpleIniA::Entry::LoadOrder());
-  for (const auto& section : sections) {
-    CSimpleIniA::TNamesDepend names;
-    ini.GetAllKeys(section.pItem, names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const auto& name : names) {
-      CSimpleIniA::TNamesDepend values;
-      ini.GetAllValues(section.pItem, name.pItem, values);
-      values.sort(CSimpleIniA::Entry::LoadOrder());
-      for (const auto& value : values) {
-        if (!Take(p, section.pItem, name.pItem, value.pItem)) {
-          error = p.error;
-          return false;
-        }
+  std::vector<FileLine> lines;
+  std::vector<int> rowLine;
+  return SplitLines(text, lines, error) && ParseLines(text, lines, out, rowLine, error);
+}
+
+bool EditSettings(const std::string& text, const WindowSetup& w, const std::vector<const SettingRow*>& rows,
+                  std::string& out, std::string& error) {
+  std::vector<FileLine> lines;
+  std::vector<int> rowLine;
+  Settings ignored;
+  if (!SplitLines(text, lines, error) || !ParseLines(text, lines, ignored, rowLine, error)) return false;
+  // In the file's own line ends: those of its first line, else the system's plain one.
+  const size_t firstEnd = text.find('\n');
+  const std::string eol = firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r' ? "\r\n" : "\n";
+  const auto withEnds = [&eol](const std::string& plain) {
+    std::string converted;
+    for (const char c : plain) converted += c == '\n' ? eol : std::string(1, c);
+    return converted;
+  };
+  // What goes where: a value in place of another, or new lines after a line.
+  std::vector<std::string> valueOf(lines.size()), after(lines.size());
+  std::vector<bool> replaced(lines.size(), false);
+  std::string atEnd;
+  for (const SettingRow* row : rows) {
+    const size_t r = static_cast<size_t>(row - kRows);
+    if (rowLine[r] >= 0) {
+      valueOf[static_cast<size_t>(rowLine[r])] = ValueOf(*row, w);
+      replaced[static_cast<size_t>(rowLine[r])] = true;
+      continue;
+    }
+    // At the end of the section's last stretch, after its last line that is no blank, but above
+    // comments that open the next section.
+    int last = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].section == row->section && lines[i].kind != FileLine::kBlank) last = static_cast<int>(i);
+    }
+    if (last >= 0 && static_cast<size_t>(last) + 1 < lines.size() && lines[last + 1].kind == FileLine::kSection) {
+      while (last > 0 && lines[last].kind == FileLine::kComment) --last;
+    }
+    if (last >= 0) {
+      after[static_cast<size_t>(last)] += withEnds(LinesOf(*row, w));
+    } else {
+      // A section of its own at the end, or, when another row of it came first, under that one.
+      const std::string header = std::string("[") + row->section + "]\n";
+      const size_t there = atEnd.find(header);
+      if (there == std::string::npos) {
+        atEnd += withEnds("\n" + header + LinesOf(*row, w));
+      } else {
+        const size_t next = atEnd.find(withEnds("\n["), there + 1);
+        atEnd.insert(next == std::string::npos ? atEnd.size() : next, withEnds(LinesOf(*row, w)));
       }
     }
   }
-  out = s;
+  out.clear();
+  out.append(text, 0, lines.empty() ? text.size() : lines[0].begin);  // a byte-order mark
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const FileLine& line = lines[i];
+    if (replaced[i]) {
+      out.append(text, line.begin, line.valueBegin - line.begin);
+      out += valueOf[i];
+      out.append(text, line.valueEnd, line.next - line.valueEnd);
+    } else {
+      out.append(text, line.begin, line.next - line.begin);
+    }
+    if (!after[i].empty()) {
+      if (line.next == line.end) out += eol;  // the last line, with no line end of its own
+      out += after[i];
+    }
+  }
+  if (!atEnd.empty()) {
+    if (!out.empty() && out.back() != '\n') out += eol;
+    out += out.empty() ? atEnd.substr(eol.size()) : atEnd;
+  }
   return true;
+}
+
+std::vector<std::string> RefuseDoubleBindings(Settings& s) {
+  std::vector<std::string> said;
+  for (const BindingSection& b : kBindingSections) {
+    auto& bindings = s.*b.bindings;
+    std::vector<std::pair<std::string, GameKey>> kept;
+    for (const auto& binding : bindings) {
+      const auto first = std::find_if(kept.begin(), kept.end(), [&binding](const auto& k) {
+        return SameKey(k.first) == SameKey(binding.first);
+      });
+      if (first == kept.end()) {
+        kept.push_back(binding);
+      } else if (first->second != binding.second) {
+        char line[200];
+        std::snprintf(line, sizeof line, "[%s] binds \"%s\" to %s, and to %s before it; kept for %s", b.section,
+                      sys::Printable(binding.first).c_str(), NameOf(binding.second), NameOf(first->second),
+                      NameOf(first->second));
+        said.emplace_back(line);
+      }
+    }
+    bindings = kept;
+  }
+  return said;
+}
+
+std::string SettingsTarget(const std::string& path) {
+  fs::path p = sys::PathOf(path);
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return sys::TextOf(p);
 }
 
 LoadedSettings LoadSettings(const std::string& path) {
   LoadedSettings loaded;
   std::error_code ec;
   const fs::path file = sys::PathOf(path);
-  if (path.empty() || (!fs::exists(file, ec) && !ec)) return loaded;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad() || fs::is_directory(file, ec)) {
-    const int err = errno != 0 ? errno : EIO;
+  if (path.empty()) return loaded;
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) return loaded;  // a link to none, too: saves make it
+  const auto cannotRead = [&](const std::string& why) {
     std::fprintf(stderr, "koralimbus: cannot read the settings %s: %s; playing with the defaults, and changes are not saved\n",
-                 path.c_str(), fs::is_directory(file, ec) ? std::strerror(EISDIR) : std::strerror(err));
+                 sys::Printable(path).c_str(), why.c_str());
     loaded.canSave = false;
     return loaded;
+  };
+  if (fs::is_directory(status)) return cannotRead(std::strerror(EISDIR));
+  if (!ec && !fs::is_regular_file(status)) return cannotRead("not a plain file");
+  std::string text, error;
+  if (ec || !ReadCapped(file, text, error)) return cannotRead(ec ? ec.message() : error);
+  if (ParseSettings(text, loaded.settings, error)) {
+    for (const std::string& line : RefuseDoubleBindings(loaded.settings)) {
+      std::fprintf(stderr, "koralimbus: the settings %s: %s\n", sys::Printable(path).c_str(), line.c_str());
+    }
+    return loaded;
   }
-  std::string error;
-  if (ParseSettings(text.str(), loaded.settings, error)) return loaded;
   loaded.settings = Settings{};
-  const std::string kept = path + ".bad";
-  fs::rename(file, sys::PathOf(kept), ec);
+  // Set aside under a name no older one has. A link goes itself: what it names is not touched.
+  const auto taken = [](const std::string& name) {
+    std::error_code unsure;
+    return fs::symlink_status(sys::PathOf(name), unsure).type() != fs::file_type::not_found;
+  };
+  std::string kept = path + ".bad";
+  for (int n = 1; n < 1000 && taken(kept); ++n) kept = path + ".bad." + std::to_string(n);
+  ec = std::make_error_code(std::errc::file_exists);
+  if (!taken(kept)) fs::rename(file, sys::PathOf(kept), ec);
   if (ec) {
     std::fprintf(stderr, "koralimbus: the settings %s are damaged (%s); playing with the defaults, and changes are not saved\n",
-                 path.c_str(), error.c_str());
+                 sys::Printable(path).c_str(), error.c_str());
     loaded.canSave = false;
   } else {
     std::fprintf(stderr, "koralimbus: the settings %s are damaged (%s); playing with the defaults, the file kept as %s\n",
-                 path.c_str(), error.c_str(), kept.c_str());
+                 sys::Printable(path).c_str(), error.c_str(), sys::Printable(kept).c_str());
   }
   return loaded;
 }
@@ -325,9 +563,16 @@ std::string FormatSettings(const Settings& s) {
     for (const BindingSection& b : kBindingSections) {
       if (std::strcmp(b.section, section) != 0) continue;
       out += std::string("# ") + b.help + "\n";
+      // Buttons other than the defaults name each game key the defaults give, with none if need
+      // be ("fire ="), so that they read back as they are and not as the defaults.
+      const Settings none;
+      const auto& defaults = none.*b.bindings;
+      const bool ownButtons = b.bindings == &Settings::buttons && s.buttons != defaults;
       for (int k = 0; k < kGameKeys; ++k) {
         const std::string names = NamesOf(s.*b.bindings, static_cast<GameKey>(k));
-        if (!names.empty()) out += std::string(kGameKeyNames[k]) + " = " + names + "\n";
+        if (!names.empty() || (ownButtons && !NamesOf(defaults, static_cast<GameKey>(k)).empty())) {
+          out += std::string(kGameKeyNames[k]) + " =" + (names.empty() ? "" : " ") + names + "\n";
+        }
       }
     }
     for (const SettingRow& row : kRows) {
@@ -337,33 +582,78 @@ std::string FormatSettings(const Settings& s) {
   return out;
 }
 
-bool SaveSettings(const std::string& path, const Settings& s, std::string& error) {
+bool SaveSettings(const std::string& path, const Settings& s, const std::vector<const SettingRow*>& rows,
+                  std::string& error) {
   std::error_code ec;
-  const fs::path target = sys::PathOf(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const std::string temporary = path + ".new";
-  std::FILE* f = sys::OpenFile(temporary, "wb");
+  const fs::path target = sys::PathOf(SettingsTarget(path));
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::create_directories(folder, ec);
+  // One save at a time into the folder: each reads what the one before it wrote.
+  struct Lock {
+    int held;
+    ~Lock() { UnlockFolder(held); }
+  } lock{LockFolder(sys::TextOf(folder))};
+
+  std::string text;
+  const fs::file_status status = fs::status(target, ec);
+  std::optional<fs::perms> perms;
+  if (status.type() == fs::file_type::not_found) {
+    text = FormatSettings(s);
+  } else {
+    std::string now;
+    if (ec || !fs::is_regular_file(status)) {
+      error = ec ? ec.message() : "not a plain file";
+      return false;
+    }
+    if (!ReadCapped(target, now, error)) return false;
+    std::string damage;
+    if (!EditSettings(now, s.window, rows, text, damage)) {
+      error = "the file is damaged now (" + damage + ") and is left as it is";
+      return false;
+    }
+    if (text == now) return true;
+    perms = status.permissions();
+  }
+
+  // A name of its own, made afresh: never another save's file, nor one a link leads to.
+  std::random_device random;
+  std::FILE* f = nullptr;
+  std::string temporary;
+  for (int tries = 0; tries < 100 && f == nullptr; ++tries) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".new-%08x%08x", random(), random());
+    temporary = sys::TextOf(target) + suffix;
+    f = CreateNewFile(temporary);
+    if (f == nullptr && errno != EEXIST) break;
+  }
   if (f == nullptr) {
     error = std::strerror(errno);
     return false;
   }
-  const std::string text = FormatSettings(s);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
   const int writeErrno = errno;
   const bool closed = std::fclose(f) == 0;
+  const fs::path temp = sys::PathOf(temporary);
   if (!written || !closed) {
     error = std::strerror(!written ? writeErrno : errno);
-    fs::remove(sys::PathOf(temporary), ec);
+    fs::remove(temp, ec);
     return false;
   }
-  fs::rename(sys::PathOf(temporary), target, ec);
+  if (perms) fs::permissions(temp, *perms, ec);  // the player's own, as the file had them
+  fs::rename(temp, target, ec);
   if (ec) {
     error = ec.message();
     std::error_code ignored;
-    fs::remove(sys::PathOf(temporary), ignored);
+    fs::remove(temp, ignored);
     return false;
   }
   return true;
+}
+
+bool SaveSettings(const std::string& path, const Settings& s, std::string& error) {
+  std::vector<const SettingRow*> rows;
+  for (const SettingRow& row : kRows) rows.push_back(&row);
+  return SaveSettings(path, s, rows, error);
 }
 
 }  // namespace program

@@ -1,5 +1,7 @@
 // settings.h -- the player's settings, kept in a small INI file between runs.
 #pragma once
+#include <cstddef>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +78,10 @@ std::string DefaultSettingsPath();
 // build picks the one file for its system.
 std::string ConfigHome();
 
+// The file's limits: a larger file, or a longer line, is damaged.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+constexpr size_t kMaxSettingsLine = 1000;
+
 // What reading the settings gave.
 struct LoadedSettings {
   Settings settings;
@@ -83,18 +89,48 @@ struct LoadedSettings {
 };
 
 // Reads `path`. A missing file gives the defaults silently. A damaged file gives the defaults,
-// one "koralimbus:" line on standard error, and is kept as PATH.bad; an unreadable one gives the
-// defaults, the line, and no saving this run, so that nothing of the player's is lost.
+// one "koralimbus:" line on standard error, and is kept as PATH.bad (PATH.bad.1, ... when an
+// older one is there); an unreadable one (a folder, no plain file, no permission) gives the
+// defaults, the line, and no saving this run, so that nothing of the player's is lost. A key or
+// button bound to two game keys is said in one line and kept for the first.
 LoadedSettings LoadSettings(const std::string& path);
 
-// Parses the text of a settings file; false with a message naming the line when it is damaged.
+// Parses the text of a settings file; false with a message naming the line when it is damaged:
+// a line that is no blank, comment, [section] or name = value, a control byte, UTF-16 text, a
+// setting given twice, an unknown section or name, a value it does not take, a file or a line
+// over the limits.
 bool ParseSettings(const std::string& text, Settings& out, std::string& error);
 // The text of a settings file, with comments saying what each key does.
 std::string FormatSettings(const Settings& s);
+// `text`, a file ParseSettings takes, with the lines of `rows` saying their values in `w` and
+// every other byte as it was: a setting's value is changed in its line; one the file has no line
+// for is added, with its comment, at the end of its section (the section at the end of the file
+// when it has none), in the file's line ends. False with the reason when `text` is damaged.
+bool EditSettings(const std::string& text, const WindowSetup& w, const std::vector<const SettingRow*>& rows,
+                  std::string& out, std::string& error);
+// Bindings of one key or button to two game keys: the second is left out, a message for each
+// ("bind \"a\" to fire, and to left before it; kept for left").
+std::vector<std::string> RefuseDoubleBindings(Settings& s);
 
-// Writes the settings whole or not at all (a temporary file beside PATH, renamed over it), making
-// the folder if need be; false with a reason in `error`.
+// Saves `rows` of `s` into the file at `path` as it is now, read again: only their lines change
+// (EditSettings); a missing file is written whole as `s`. A link is written through, to what it
+// names. The new text goes to a temporary file of its own beside the file, made afresh, and is
+// renamed over it, so the file is never seen empty or half written; saves of two programs at
+// once take turns. False with a reason in `error` (the file damaged meanwhile is not saved over).
+bool SaveSettings(const std::string& path, const Settings& s, const std::vector<const SettingRow*>& rows,
+                  std::string& error);
+// Every plain setting of `s`.
 bool SaveSettings(const std::string& path, const Settings& s, std::string& error);
+
+// What a settings path leads to: links followed to what they name, at most 40 of them.
+std::string SettingsTarget(const std::string& path);
+
+// The system's side of saving (config_home_*.cpp): a file made new, never through a link, for
+// writing; null with errno when it is there or cannot be made. A lock on a folder that saves into
+// it take in turn (-1 where there is none to take); unlocked by UnlockFolder.
+std::FILE* CreateNewFile(const std::string& path);
+int LockFolder(const std::string& folder);
+void UnlockFolder(int lock);
 
 // Names, for messages and the settings file: "left" ... "esc", as kGameKeys has them.
 const char* NameOf(GameKey key);

@@ -49,10 +49,8 @@ void OnInterrupt() {
   keyboard::Break();
 }
 
-void CatchInterrupt() { sys::CatchConsoleBreak(OnInterrupt); }
-
 void CheckBreak() {
-  CatchInterrupt();
+  crt::CatchInterrupt();
   if (keyboard::BreakPending()) throw ProgramExit{exitcode::kBreak};
 }
 
@@ -63,8 +61,12 @@ Host& Show() {
   return host;
 }
 
-// A console the program can no longer write to or read from ends it, as the run-time library did.
+// A console the program can no longer write to or read from ends it, as the run-time library did;
+// unless the write was cut short by Ctrl+C or a termination while it waited (a pipe nobody
+// reads), which ends it as they do.
 [[noreturn]] void RuntimeError(int number) {
+  if (const int code = sys::TerminationCode()) throw ProgramExit{code};
+  if (keyboard::BreakPending()) throw ProgramExit{exitcode::kBreak};
   std::fprintf(stderr, "Runtime error %d\n", number);
   throw ProgramExit{number};
 }
@@ -197,7 +199,7 @@ void ReadLn() {
 }
 
 bool KeyPressed() {
-  CatchInterrupt();
+  crt::CatchInterrupt();
   Show().Poll();
   return keyboard::HasKey();
 }
@@ -212,7 +214,7 @@ char ReadKey() {
 char UpCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 void Delay(unsigned ms) {
-  CatchInterrupt();
+  crt::CatchInterrupt();
   double micros = static_cast<double>(ms) * Con().delayScale * 1000.0;
   Show().Sleep(static_cast<uint64_t>(micros));
 }
@@ -249,6 +251,8 @@ void Randomize() {
 void Halt(int code) { throw ProgramExit{code}; }
 
 namespace crt {
+
+void CatchInterrupt() { sys::CatchConsoleBreak(OnInterrupt); }
 
 const Cell* Cells() { return Con().cells; }
 

@@ -76,6 +76,9 @@ void SetKeyObserver(KeyObserver observer, void* context);  // sees every charact
 // keys come from it in a window as headless. True when it queued keys (keyboard::PushChar ...).
 using KeySource = bool (*)(void* context);
 void SetKeySource(KeySource source, void* context);  // nullptr: the host's keys alone
+// Ctrl+C is Ctrl-Break from now on; the first console call does it too. For a run that may wait
+// on its files before the game begins.
+void CatchInterrupt();
 
 // Back to the state at program start: cleared screen in light grey on black, empty keyboard
 // buffer, silent speaker, seed 0, no hooks. For tests and new runs.

@@ -8,48 +8,31 @@
 // that differs, or when anything is about to see the page. When the repeated calls cover the page
 // by themselves, what they draw does not depend on what the page held, and a copy of the page after
 // them is kept; each page then needs only what its last frame drew after them copied back.
+//
+// graph.cpp and text.cpp call it. Under it: the log of the calls (call_log.h) and the copy with
+// the pages' marks (kept_page.h); the calls themselves are draw_call.h's.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
+#include "services/draw_call.h"
 #include "services/raster.h"
 
 namespace frame_cache {
 
-enum class Kind : uint8_t { kLine, kRectangle, kBar, kPolygon, kEllipse, kText };
-
-// What decides a drawing call's pixels, but for its points or text: two calls draw alike when
-// these are equal and so are those.
-struct CallState {
-  Kind kind = Kind::kLine;
-  uint8_t colour = 0;  // of lines, outlines and text
-  uint8_t fill = 0;    // what fills paint: the fill colour, or 0 for the empty pattern
-  uint16_t font = 0, direction = 0, size = 0;  // the text style
-  int32_t a[4] = {};   // Line, Rectangle, Bar: the corners; Ellipse: x, y and the radii; Text: x, y
-  bool operator==(const CallState&) const = default;
-};
-
-// One drawing call.
-struct Call : CallState {
-  const raster::Point* points = nullptr;  // Polygon
-  size_t count = 0;
-  std::string_view text;  // Text
-};
-
-// The pixels a call may have written.
-using Box = raster::Box;
-
-// Called by the graphics services. The page drawn on is always the one they call active.
-void Open(int width, int height, int pages);  // a mode opened: every page cleared
-void Close();                                  // graphics closed, or back to program start
+// Called by the graphics services. The page drawn on is always the one they call active, and
+// calls are drawn on it with `draw`, which the cache is given with the mode.
+// A mode opened, every page cleared: `pages` pages of active's size, the one drawn on being
+// page 0, `active`.
+void Open(const raster::Surface& active, int pages, draw_call::DrawFn draw);
+void Close();  // graphics closed, or back to program start
 // SetActivePage: what is held back is drawn on the page it belongs to first (Flush), then the
-// services switch pages and a new frame begins on `page`; nothing is held back on the page shown.
-void BeginFrame(int page, bool shown);
+// services switch pages and a new frame begins on `page`, whose pixels are `active`; nothing is
+// held back on the page shown.
+void BeginFrame(int page, const raster::Surface& active, bool shown);
 // SetVisualPage: the page about to be shown is brought up to date first.
 void Show(int page);
 // Draws the call now, or holds it back (see above).
-void Submit(const Call& call);
+void Submit(const draw_call::Call& call);
 // Draws what is held back: before anything reads the page. The rest of the frame is drawn as it
 // comes.
 void Flush();
@@ -59,7 +42,6 @@ void Drop();
 
 // On by default; off, every call is drawn as it comes (for tests that compare the two).
 void SetEnabled(bool on);
-bool Enabled();
 
 // What the cache has done since the program started, for tests and measurements.
 struct Counts {

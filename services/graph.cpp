@@ -13,6 +13,7 @@
 
 #include "boundary/screen.h"
 #include "services/crt.h"
+#include "services/draw_call.h"
 #include "services/fonts.h"
 #include "services/frame_cache.h"
 #include "services/graph_internal.h"
@@ -198,7 +199,7 @@ void OpenMode(const ModeInfo& mode) {
   g.visualPage = 0;
   ShowVisual();
   SelectActive(0);
-  frame_cache::Open(mode.width, mode.height, mode.pages);
+  frame_cache::Open(g.surface, mode.pages, gfx_internal::DrawCall);
   g.colour = 15;
   g.fillPattern = SolidFill;
   g.fillColour = 15;
@@ -208,15 +209,15 @@ void OpenMode(const ModeInfo& mode) {
 // Empty fill paints in the background colour; every other pattern paints solid.
 uint8_t FillPaint() { return G().fillPattern == 0 ? 0 : G().fillColour; }
 
-frame_cache::Call CallOf(frame_cache::Kind kind, int32_t a0, int32_t a1, int32_t a2, int32_t a3) {
-  frame_cache::Call c;
+draw_call::Call CallOf(draw_call::Kind kind, int32_t a0, int32_t a1, int32_t a2, int32_t a3) {
+  draw_call::Call c;
   c.kind = kind;
   c.a[0] = a0, c.a[1] = a1, c.a[2] = a2, c.a[3] = a3;
   return c;
 }
 
-frame_cache::Box Corners(const frame_cache::Call& c) {
-  return frame_cache::Box{std::min(c.a[0], c.a[2]), std::min(c.a[1], c.a[3]), std::max(c.a[0], c.a[2]),
+draw_call::Box Corners(const draw_call::Call& c) {
+  return draw_call::Box{std::min(c.a[0], c.a[2]), std::min(c.a[1], c.a[3]), std::max(c.a[0], c.a[2]),
                           std::max(c.a[1], c.a[3])};
 }
 
@@ -232,7 +233,8 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view pathTo
   if (!file) return;
   auto info = ParseDriver(file->second);
   if (!info) {
-    std::fprintf(stderr, "koralimbus: %s is not a usable graphics driver\n", sys::TextOf(file->first).c_str());
+    std::fprintf(stderr, "koralimbus: %s is not a usable graphics driver\n",
+                 sys::Printable(sys::TextOf(file->first)).c_str());
     return;
   }
   int16_t driver = graphDriver, mode = graphMode;
@@ -272,7 +274,7 @@ void SetActivePage(uint16_t page) {
   if (page >= G().pages.size()) return;
   frame_cache::Flush();  // what is held back belongs to the page drawn so far
   SelectActive(page);
-  frame_cache::BeginFrame(page, page == G().visualPage);
+  frame_cache::BeginFrame(page, G().surface, page == G().visualPage);
 }
 
 void SetVisualPage(uint16_t page) {
@@ -297,21 +299,21 @@ void SetFillStyle(uint16_t pattern, uint16_t color) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gfx_internal::RequireGraphics();
-  frame_cache::Call c = CallOf(frame_cache::Kind::kLine, x1, y1, x2, y2);
+  draw_call::Call c = CallOf(draw_call::Kind::kLine, x1, y1, x2, y2);
   c.colour = G().colour;
   frame_cache::Submit(c);
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gfx_internal::RequireGraphics();
-  frame_cache::Call c = CallOf(frame_cache::Kind::kRectangle, x1, y1, x2, y2);
+  draw_call::Call c = CallOf(draw_call::Kind::kRectangle, x1, y1, x2, y2);
   c.colour = G().colour;
   frame_cache::Submit(c);
 }
 
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gfx_internal::RequireGraphics();
-  frame_cache::Call c = CallOf(frame_cache::Kind::kBar, x1, y1, x2, y2);
+  draw_call::Call c = CallOf(draw_call::Kind::kBar, x1, y1, x2, y2);
   c.fill = FillPaint();
   frame_cache::Submit(c);
 }
@@ -322,7 +324,7 @@ void FillPoly(uint16_t numPoints, const PointType* polyPoints) {
   static std::vector<raster::Point> points;  // reused: a frame draws many polygons
   points.resize(numPoints);
   for (size_t i = 0; i < numPoints; ++i) points[i] = raster::Point{polyPoints[i].x, polyPoints[i].y};
-  frame_cache::Call c = CallOf(frame_cache::Kind::kPolygon, 0, 0, 0, 0);
+  draw_call::Call c = CallOf(draw_call::Kind::kPolygon, 0, 0, 0, 0);
   c.colour = G().colour;
   c.fill = FillPaint();
   c.points = points.data();
@@ -332,7 +334,7 @@ void FillPoly(uint16_t numPoints, const PointType* polyPoints) {
 
 void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius) {
   gfx_internal::RequireGraphics();
-  frame_cache::Call c = CallOf(frame_cache::Kind::kEllipse, x, y, xRadius, yRadius);
+  draw_call::Call c = CallOf(draw_call::Kind::kEllipse, x, y, xRadius, yRadius);
   c.colour = G().colour;
   c.fill = FillPaint();
   frame_cache::Submit(c);
@@ -393,32 +395,31 @@ void Reset() {
 
 namespace gfx_internal {
 
-raster::Surface& ActiveSurface() { return G().surface; }
 uint8_t DrawColour() { return G().colour; }
 
-frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& c) {
+draw_call::Box DrawCall(raster::Surface& s, const draw_call::Call& c) {
   const int32_t* a = c.a;
   switch (c.kind) {
-    case frame_cache::Kind::kLine:
+    case draw_call::Kind::kLine:
       raster::Line(s, a[0], a[1], a[2], a[3], c.colour);
       return Corners(c);
-    case frame_cache::Kind::kRectangle:
+    case draw_call::Kind::kRectangle:
       raster::Line(s, a[0], a[1], a[2], a[1], c.colour);
       raster::Line(s, a[2], a[1], a[2], a[3], c.colour);
       raster::Line(s, a[2], a[3], a[0], a[3], c.colour);
       raster::Line(s, a[0], a[3], a[0], a[1], c.colour);
       return Corners(c);
-    case frame_cache::Kind::kBar:
+    case draw_call::Kind::kBar:
       raster::FillRect(s, a[0], a[1], a[2], a[3], c.fill);
       return Corners(c);
-    case frame_cache::Kind::kPolygon:
+    case draw_call::Kind::kPolygon:
       return stamps::Polygon(s, c.points, c.count, c.fill, c.colour);
-    case frame_cache::Kind::kEllipse:
+    case draw_call::Kind::kEllipse:
       return stamps::Ellipse(s, a[0], a[1], a[2], a[3], c.fill, c.colour);
-    case frame_cache::Kind::kText:
+    case draw_call::Kind::kText:
       return DrawText(s, c);
   }
-  return frame_cache::Box{};
+  return draw_call::Box{};
 }
 
 void RequireGraphics() {

@@ -5,20 +5,19 @@
 #include <string_view>
 #include <vector>
 
-#include "services/frame_cache.h"
+#include "services/draw_call.h"
 #include "services/raster.h"
 
 namespace gfx_internal {
 
-// The page drawing goes to. Only valid after RequireGraphics() has returned.
-raster::Surface& ActiveSurface();
 // Current drawing colour, already reduced mod 16.
 uint8_t DrawColour();
-// Draws one call on s now; returns where it may have drawn. The frame cache calls it, for the
-// calls it does not hold back and for those it draws later.
-frame_cache::Box DrawCall(raster::Surface& s, const frame_cache::Call& call);
+// Draws one call on s now; returns where it may have drawn (a draw_call::DrawFn). The frame cache
+// is given it with the mode, and draws with it the calls it does not hold back and those it
+// draws later.
+draw_call::Box DrawCall(raster::Surface& s, const draw_call::Call& call);
 // The text part of DrawCall (text.cpp).
-frame_cache::Box DrawText(raster::Surface& s, const frame_cache::Call& call);
+draw_call::Box DrawText(raster::Surface& s, const draw_call::Call& call);
 // Ends the program with "BGI Error: Graphics not initialized (use InitGraph)" on the text screen
 // and exit code 1 unless graphics is open. Every drawing service calls it first.
 void RequireGraphics();

@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "services/draw_call.h"
 #include "services/fonts.h"
+#include "services/frame_cache.h"
 #include "services/graph.h"
 #include "services/graph_internal.h"
 
@@ -154,14 +156,14 @@ std::optional<Label> RenderStroke(const fonts::StrokeFont& font, fonts::Scale sc
 }
 
 // Where a label drawn at (x, y) lays its ink.
-frame_cache::Box LabelBox(const Label& label, int x, int y) {
-  if (label.width == 0) return frame_cache::Box{};
+draw_call::Box LabelBox(const Label& label, int x, int y) {
+  if (label.width == 0) return draw_call::Box{};
   const int64_t left = int64_t{x} + label.left, top = int64_t{y} + label.top;
-  return frame_cache::Box{left, top, left + label.width - 1, top + label.height - 1};
+  return draw_call::Box{left, top, left + label.width - 1, top + label.height - 1};
 }
 
 // A text drawn without a label: anywhere, as far as the caller can tell.
-constexpr frame_cache::Box kAnywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+constexpr draw_call::Box kAnywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
 // Lays a label's ink in one colour at (x, y), clipped to the page.
 void LayLabel(raster::Surface& s, const Label& label, int x, int y, uint8_t colour) {
@@ -197,8 +199,8 @@ const Label* FindLabel(uint16_t font, uint16_t size, std::string_view text, Rend
   return &t.labels.emplace(t.key, std::move(*label)).first->second;
 }
 
-frame_cache::Box DrawBitmapLabel(raster::Surface& page, int x, int y, uint16_t size,
-                                 std::string_view text, uint8_t colour) {
+draw_call::Box DrawBitmapLabel(raster::Surface& page, int x, int y, uint16_t size,
+                               std::string_view text, uint8_t colour) {
   const Label* label =
       FindLabel(DefaultFont, size, text, [&] { return RenderBitmap(size, text); });
   if (!label) {
@@ -218,8 +220,8 @@ void SetTextStyle(uint16_t font, uint16_t direction, uint16_t charSize) {
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   gfx_internal::RequireGraphics();
   const TextStyle& style = T().style;
-  frame_cache::Call c;
-  c.kind = frame_cache::Kind::kText;
+  draw_call::Call c;
+  c.kind = draw_call::Kind::kText;
   c.colour = gfx_internal::DrawColour();
   c.font = style.font;
   c.direction = style.direction;
@@ -238,7 +240,7 @@ uint16_t TextSize() { return T().style.size; }
 namespace gfx_internal {
 
 // Only horizontal text is drawn; the game never asks for another direction.
-frame_cache::Box DrawText(raster::Surface& page, const frame_cache::Call& c) {
+draw_call::Box DrawText(raster::Surface& page, const draw_call::Call& c) {
   const int x = c.a[0], y = c.a[1];
   if (c.font != DefaultFont) {
     if (const fonts::StrokeFont* font = StrokeFontFor(c.font)) {

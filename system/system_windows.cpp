@@ -118,14 +118,47 @@ long long Offset(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
 
 bool CutAt(int fd, long long size) { return _chsize_s(fd, size) == 0 && _lseeki64(fd, size, SEEK_SET) >= 0; }
 
+bool ReadyToWrite(int) { return true; }
+
 bool Close(int fd) { return _close(fd) == 0; }
 
 bool Remove(const std::string& utf8) { return _wunlink(Wide(utf8).c_str()) == 0; }
+
+Entry EntryAt(const std::string& utf8) {
+  const DWORD attributes = GetFileAttributesW(Wide(utf8).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Entry::kNothing : Entry::kOther;
+  }
+  // Symbolic links and junctions are reparse points; the attributes are the link's own.
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Entry::kLink : Entry::kOther;
+}
+
+int CreateNew(const std::string& utf8) {
+  // _O_EXCL is CREATE_NEW, which fails on any name that is there, a link too.
+  return _wopen(Wide(utf8).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* StreamOf(int fd) { return _fdopen(fd, "wb"); }
+
+bool Rename(const std::string& from, const std::string& to, bool replace) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST
+          : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                      : EIO;
+  return false;
+}
 
 void CatchConsoleBreak(void (*onBreak)()) {
   if (breakHandler != nullptr) return;
   breakHandler = onBreak;
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
+
+void CatchTermination() {}
+int TerminationCode() { return 0; }
+void EndAtOnceOnTermination(bool) {}
+void ForgetTermination() {}
 
 }  // namespace sys

@@ -27,17 +27,18 @@ TEST(DataDirs, PlacesInTheirOrderEachOnce) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"the package's /usr/games, nothing set but HOME: ../share and a default data dir meet once",
+      {"the package's /usr/games, nothing set but HOME: its data in ../share/games",
        {"/home/ola/gry", fs::path("/usr/games/koralimbus"), std::nullopt, std::nullopt, "/home/ola"},
-       {"/home/ola/gry/drivers", "/usr/games/drivers", "/usr/share/koralimbus/drivers",
-        "/home/ola/.local/share/koralimbus/drivers", "/usr/local/share/koralimbus/drivers"}},
+       {"/home/ola/gry/drivers", "/usr/games/drivers", "/usr/share/games/koralimbus/drivers",
+        "/home/ola/.local/share/koralimbus/drivers", "/usr/local/share/koralimbus/drivers",
+        "/usr/share/koralimbus/drivers"}},
       {"the XDG variables as given, in their order",
        {"/w", fs::path("/opt/kor/bin/koralimbus"), "/x/data", "/a:/b/share", "/home/ola"},
-       {"/w/drivers", "/opt/kor/bin/drivers", "/opt/kor/share/koralimbus/drivers",
+       {"/w/drivers", "/opt/kor/bin/drivers", "/opt/kor/share/games/koralimbus/drivers",
         "/x/data/koralimbus/drivers", "/a/koralimbus/drivers", "/b/share/koralimbus/drivers"}},
       {"started in its own build folder: the current directory is beside the executable",
        {"/src/build", fs::path("/src/build/koralimbus"), "/d", "/e", std::nullopt},
-       {"/src/build/drivers", "/src/share/koralimbus/drivers", "/d/koralimbus/drivers",
+       {"/src/build/drivers", "/src/share/games/koralimbus/drivers", "/d/koralimbus/drivers",
         "/e/koralimbus/drivers"}},
       {"empty variables count as unset",
        {"/w", std::nullopt, "", "", "/root"},
@@ -54,7 +55,8 @@ TEST(DataDirs, PlacesInTheirOrderEachOnce) {
        {"/w/drivers", "/s/koralimbus/drivers"}},
       {"dots and doubled slashes are folded before places are compared",
        {"/w", fs::path("/p/bin/./koralimbus"), "/p//share/", "/p/bin/../share", std::nullopt},
-       {"/w/drivers", "/p/bin/drivers", "/p/share/koralimbus/drivers"}},
+       {"/w/drivers", "/p/bin/drivers", "/p/share/games/koralimbus/drivers",
+        "/p/share/koralimbus/drivers"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,7 +72,7 @@ class DataDirsTree : public ::testing::Test {
   // The folders again, empty but for the executable's place.
   void Fresh() {
     for (const fs::directory_entry& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
-    for (const char* dir : {"cwd", "opt/bin", "opt/share/koralimbus", "home/.local/share", "sys"})
+    for (const char* dir : {"cwd", "opt/bin", "opt/share/games/koralimbus", "home/.local/share", "sys"})
       fs::create_directories(root_ / dir);
     where_.currentDir = root_ / "cwd";
     where_.executable = root_ / "opt/bin/koralimbus";
@@ -104,11 +106,12 @@ TEST_F(DataDirsTree, TheFirstPlaceHoldingTheDriverWins) {
       {"the home data dir before the system's",
        {{"sys/koralimbus", "EGAVGA.BGI"}, {"home/.local/share/koralimbus", "EGAVGA.BGI"}},
        "home/.local/share/koralimbus/drivers"},
-      {"../share/koralimbus before the data dirs",
-       {{"home/.local/share/koralimbus", "EGAVGA.BGI"}, {"opt/share/koralimbus", "EGAVGA.BGI"}},
-       "opt/share/koralimbus/drivers"},
+      {"../share/games/koralimbus before the data dirs",
+       {{"home/.local/share/koralimbus", "EGAVGA.BGI"},
+        {"opt/share/games/koralimbus", "EGAVGA.BGI"}},
+       "opt/share/games/koralimbus/drivers"},
       {"beside the executable before ../share",
-       {{"opt/share/koralimbus", "EGAVGA.BGI"}, {"opt/bin", "EGAVGA.BGI"}}, "opt/bin/drivers"},
+       {{"opt/share/games/koralimbus", "EGAVGA.BGI"}, {"opt/bin", "EGAVGA.BGI"}}, "opt/bin/drivers"},
       {"the current directory first", {{"opt/bin", "EGAVGA.BGI"}, {"cwd", "EGAVGA.BGI"}}, "cwd/drivers"},
       {"a drivers folder with fonts but no driver is passed over",
        {{"cwd", "TRIP.CHR"}, {"sys/koralimbus", "EGAVGA.BGI"}}, "sys/koralimbus/drivers"},
@@ -125,14 +128,15 @@ TEST_F(DataDirsTree, TheFirstPlaceHoldingTheDriverWins) {
 TEST_F(DataDirsTree, AFolderNamedLikeTheDriverIsNoDriver) {
   fs::create_directories(root_ / "cwd/drivers/EGAVGA.BGI");
   EXPECT_EQ(Found(), "none");
-  Put("opt/share/koralimbus", "EGAVGA.BGI");
-  EXPECT_EQ(Found(), "opt/share/koralimbus/drivers");
+  Put("opt/share/games/koralimbus", "EGAVGA.BGI");
+  EXPECT_EQ(Found(), "opt/share/games/koralimbus/drivers");
 }
 
 TEST_F(DataDirsTree, TheFileRootIsTheFolderAboveTheDriversFolder) {
   EXPECT_FALSE(program::FileRoot(program::FindData(where_)));  // none: the current directory stays
-  Put("opt/share/koralimbus", "EGAVGA.BGI");
-  EXPECT_EQ(program::FileRoot(program::FindData(where_)), (root_ / "opt/share/koralimbus").string());
+  Put("opt/share/games/koralimbus", "EGAVGA.BGI");
+  EXPECT_EQ(program::FileRoot(program::FindData(where_)),
+            (root_ / "opt/share/games/koralimbus").string());
 }
 
 TEST(DataDirs, TheMessageNamesEveryPlaceInOrder) {

@@ -40,4 +40,28 @@ TEST(ErrorBox, TheCodesOfAFailedRun) {
   }
 }
 
+TEST(ErrorBox, ShowsTheProgramsLastLine) {
+  struct Case {
+    const char* what;
+    const char* kept;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"nothing said", "", ""},
+      {"one line", "koralimbus: cannot read the recording x.rec\n", "koralimbus: cannot read the recording x.rec"},
+      {"the game's line after ours",
+       "koralimbus: drivers/EGAVGA.BGI is not a usable graphics driver\nBGI Error: Graphics not initialized\n",
+       "koralimbus: drivers/EGAVGA.BGI is not a usable graphics driver"},
+      {"the last of ours", "koralimbus: no sound device (x)\nkoralimbus: cannot write the trace\n",
+       "koralimbus: cannot write the trace"},
+      {"none of ours: the last line", "Runtime error 101\n\n", "Runtime error 101"},
+      {"no line end", "koralimbus: cut short", "koralimbus: cut short"},
+      {"our name within a library's line is not ours", "a library: koralimbus: x\nkoralimbus: ours\nmore\n",
+       "koralimbus: ours"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(program::ErrorBoxLineOf(c.kept), c.want) << c.what;
+  }
+}
+
 }  // namespace

@@ -118,6 +118,25 @@ TEST(RecordingLines, FormatQueuesTheSameCharactersAgain) {
   EXPECT_EQ(rec::FormatLine(0, std::nullopt, {}), "0");
 }
 
+// What reading a recording named rec.txt through frame 100 gave: the exit code it ended with (-1:
+// none) and what it said on standard error.
+struct Delivered {
+  int code = -1;
+  std::string err;
+};
+Delivered DeliverThrough100(std::istream& in) {
+  rec::Reader reader(in, "rec.txt");
+  Delivered d;
+  testing::internal::CaptureStderr();
+  try {
+    reader.DeliverThrough(100);
+  } catch (const ProgramExit& e) {
+    d.code = e.code;
+  }
+  d.err = testing::internal::GetCapturedStderr();
+  return d;
+}
+
 class RecordingReader : public ::testing::Test {
  protected:
   void SetUp() override { kortest::ResetWorld(); }
@@ -175,17 +194,9 @@ TEST_F(RecordingReader, MalformedLineEndsWithUsageError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::istringstream in(c.text);
-    rec::Reader reader(in, "rec.txt");
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-      reader.DeliverThrough(100);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, exitcode::kUsage);
-    EXPECT_EQ(err, std::string(c.message) + "\n");
+    const Delivered d = DeliverThrough100(in);
+    EXPECT_EQ(d.code, exitcode::kUsage);
+    EXPECT_EQ(d.err, std::string(c.message) + "\n");
   }
 }
 
@@ -204,6 +215,64 @@ TEST_F(RecordingReader, CtrlBreakIsRaisedNotQueued) {
         }
       },
       ProgramExit);
+}
+
+// A line is read up to 64 KiB and no further: an endless one (/dev/zero, a stream with no line
+// end) is a malformed line, found at once, where it was read on until memory ran out.
+TEST_F(RecordingReader, ALineLongerThanAnyRecordingHoldsIsRefused) {
+  constexpr size_t kCap = 65536;
+  const std::string tooLong = "a line longer than 65536 bytes, which no recording holds";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;  // "" for none
+  };
+  const Case cases[] = {
+      {"a line of 64 KiB", "3" + std::string(kCap - 1, ' ') + "\n", ""},
+      {"one byte more", "3" + std::string(kCap, ' ') + "\n", "koralimbus: rec.txt:1: " + tooLong + "\n"},
+      {"NULs with no line end, after a line", "0 enter\n" + std::string(1 << 20, '\0'),
+       "koralimbus: rec.txt:2: " + tooLong + "\n"},
+      {"digits with no line end", std::string(1 << 20, '7'), "koralimbus: rec.txt:1: " + tooLong + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.text);
+    const Delivered d = DeliverThrough100(in);
+    EXPECT_EQ(d.err, c.message);
+    EXPECT_EQ(d.code, c.message.empty() ? -1 : exitcode::kUsage);
+    if (!c.message.empty()) {
+      EXPECT_LE(static_cast<size_t>(in.tellg()), kCap + 16) << "read on past the limit";
+    }
+  }
+}
+
+// A run cut short by a signal: the word on its line, and what the replay does with it.
+TEST_F(RecordingReader, ACutEndsTheReplayWithItsCode) {
+  std::string error;
+  const auto line = rec::ParseLine("7 SIGTERM", error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->keys, (std::vector<rec::Key>{{rec::Key::kCut, 143}}));
+  EXPECT_EQ(rec::FormatLine(7, std::nullopt, {}, false, 129), "7 sighup");
+  EXPECT_EQ(rec::FormatLine(0, std::nullopt, {13}, false, 143), "0 enter sigterm");
+
+  // In play: as the frame of its line begins, before its keys would be delivered.
+  std::istringstream play("0 enter\n3 a\n5 sighup\n");
+  rec::Reader reader(play, "test");
+  EXPECT_EQ(reader.CutBefore(3), 0);
+  reader.DeliverThrough(3);
+  EXPECT_EQ(reader.CutBefore(4), 0);
+  EXPECT_EQ(reader.CutBefore(5), 129);
+  EXPECT_EQ(reader.CutBefore(9), 129) << "a frame already past: at once";
+
+  // After play (the loss screen), as its line is taken.
+  std::istringstream after("9 sigterm\n");
+  rec::Reader later(after, "test");
+  try {
+    later.DeliverNextKeys();
+    ADD_FAILURE() << "the cut did not end the replay";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 143);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // program_settings_test.cpp -- the settings file: what it says, damaged and unreadable files, saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "program/settings.h"
+#include "program/window_settings.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -99,7 +102,7 @@ TEST(Settings, ADamagedFileSaysWhereAndWhy) {
       {"[window]\nfullscreen = maybe\n", "fullscreen = maybe: wants yes or no"},
       {"[window]\npicture = stretched\n", "wants 4:3 or pixel-exact"},
       {"[window]\ncolour = red\n", "[window] has no setting colour"},
-      {"[speakers]\nmute = no\n", "[speakers] has no setting mute"},
+      {"[speakers]\nmute = no\n", "no section [speakers]"},
       {"mute = no\n", "[] has no setting mute"},
       {"[keys]\nleft = a,,b\n", "wants names of keys"},
       {"[keys]\njump = a\n", "[keys] has no setting jump"},
@@ -242,4 +245,201 @@ TEST(Settings, TheFolderComesFromTheEnvironment) {
   savedHome ? setenv("HOME", homeBefore.c_str(), 1) : unsetenv("HOME");
 }
 
+// A settings file that is a link to something else entirely (the system's list of users): damaged,
+// and set aside as the link; what it names is never renamed or written.
+TEST(Settings, ADamagedLinkIsSetAsideAsTheLink) {
+  kortest::TempDir dir("settings-link");
+  const fs::path other = dir.Path("passwd");
+  const std::string users = "root:x:0:0:root:/root:/bin/bash\n";
+  std::ofstream(other, std::ios::binary) << users;
+  const fs::path link = dir.Path("settings.ini");
+  fs::create_symlink(other, link);
+  testing::internal::CaptureStderr();
+  program::SettingsKeeper keeper(link.string());
+  keeper.Keep([](Settings& s) { s.window.mute = true; });
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("is no name = value"), std::string::npos) << said;
+  EXPECT_EQ(kortest::ReadFile(other), users);
+  EXPECT_TRUE(fs::is_symlink(dir.Path("settings.ini.bad")));
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_TRUE(program::LoadSettings(link.string()).settings.window.mute) << "the change starts a file of its own";
+}
+
 }  // namespace
+
+// Each line is a blank, a comment, a [section] or name = value, in UTF-8 text within the limits:
+// anything else is damage, said and set aside, never taken silently and lost at the next save.
+TEST(Settings, LinesTheFormatHasNotAreDamage) {
+  struct Case {
+    std::string text;
+    const char* said;
+  };
+  const std::string longComment = "# " + std::string(1200, 'x') + "\n";
+  std::string large = "[window]\n";
+  while (large.size() <= 64 * 1024) large += "# a comment the player wrote, over and over\n";
+  const Case cases[] = {
+      {"[window]\nfullscreen yes\n", "line 2: \"fullscreen yes\" is no name = value"},
+      {"[window]\nscale: 2\n", "line 2: \"scale: 2\" is no name = value"},
+      {"[window\nscale = 2\n", "line 1: \"[window\" is no [section]"},
+      {"[]\n", "line 1: \"[]\" is no [section]"},
+      {"[window]\n= 2\n", "line 2: \"= 2\" is no name = value"},
+      {std::string("[window]\nscale = 2\0\nfullscreen = maybe\n", 37), "line 2: a control byte \\x00"},
+      {"[window]\nscale = 2\rfullscreen = yes\n", "line 2: a control byte \\x0d"},
+      {"# \x1b[2J\n", "line 1: a control byte \\x1b"},
+      {std::string("\xFF\xFE[\0w\0", 6), "UTF-16 text"},
+      {std::string("\xFE\xFF\0[\0w", 6), "UTF-16 text"},
+      {std::string("[\0s\0o\0u\0n\0d\0]\0", 14), "line 1: a control byte \\x00"},  // UTF-16 with no mark
+      {"[window]\n" + longComment, "line 2: longer than 1000 bytes"},
+      {large, "larger than 64 KiB"},
+      {"[window]\nscale = 2\n[sound]\nmute = no\n[WINDOW]\nScale = 3\n", "line 6: [window] scale is given twice, first on line 2"},
+      {"[speakers]\n", "line 1: no section [speakers]"},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    std::string error;
+    EXPECT_FALSE(program::ParseSettings(c.text, s, error)) << c.said;
+    EXPECT_NE(error.find(c.said), std::string::npos) << c.said << " said: " << error;
+  }
+}
+
+// What is written reads back as what it says, buttons for no game key among it: a [controller]
+// that names none must not come back as the default buttons.
+TEST(Settings, ButtonsReadBackAsWrittenNoneAmongThem) {
+  using Bindings = std::vector<std::pair<std::string, GameKey>>;
+  const Bindings cases[] = {
+      {},
+      {{"x", GameKey::kFire}},
+      {{"start", GameKey::kEnter}},
+      {{"b", GameKey::kLeft}},
+      {{"a", GameKey::kFire}, {"start", GameKey::kEnter}},
+      Settings{}.buttons,
+  };
+  for (const Bindings& buttons : cases) {
+    SCOPED_TRACE(testing::PrintToString(buttons));
+    Settings s;
+    s.buttons = buttons;
+    Settings back;
+    std::string error;
+    ASSERT_TRUE(program::ParseSettings(program::FormatSettings(s), back, error)) << error;
+    EXPECT_EQ(back.buttons, buttons) << program::FormatSettings(s);
+  }
+  Settings none;
+  std::string error;
+  ASSERT_TRUE(program::ParseSettings("[controller]\nfire =\n", none, error)) << error;
+  EXPECT_TRUE(none.buttons.empty());
+}
+
+TEST(Settings, ASaveChangesTheChangedLinesAndKeepsEveryOtherByte) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;  // with mute = yes
+  };
+  const std::string muteLines = "# yes / no: no sound (Ctrl+M)\nmute = yes\n";
+  const Case cases[] = {
+      {"the value in its line, spacing and case as they were", "# mine\n[Sound]\n  MUTE\t=  no  \n; the end\n",
+       "# mine\n[Sound]\n  MUTE\t=  yes  \n; the end\n"},
+      {"CRLF line ends and a byte-order mark", "\xEF\xBB\xBF[window]\r\nscale = 2\r\n\r\n[sound]\r\nmute = off\r\n",
+       "\xEF\xBB\xBF[window]\r\nscale = 2\r\n\r\n[sound]\r\nmute = yes\r\n"},
+      {"a setting with no line: at the end of its section", "[sound]\n# just mine\n\n[window]\nscale = 2\n",
+       "[sound]\n# just mine\n" + muteLines + "\n[window]\nscale = 2\n"},
+      {"no section: one at the end, in the file's line ends", "[window]\r\nscale = 2\r\n",
+       "[window]\r\nscale = 2\r\n\r\n[sound]\r\n# yes / no: no sound (Ctrl+M)\r\nmute = yes\r\n"},
+      {"no line end at the end", "; mine\n[window]\nscale = 2", "; mine\n[window]\nscale = 2\n\n[sound]\n" + muteLines},
+      {"an empty file", "", "[sound]\n" + muteLines},
+      {"a section given twice: its last stretch", "[sound]\n[window]\nscale = 1\n[sound]\n; here\n\n",
+       "[sound]\n[window]\nscale = 1\n[sound]\n; here\n" + muteLines + "\n"},
+      {"bindings as they were", "[keys]\nfire = x,   KP0\n[sound]\nmute = no\n", "[keys]\nfire = x,   KP0\n[sound]\nmute = yes\n"},
+  };
+  kortest::TempDir dir("settings-edit");
+  const std::string path = dir.Path("settings.ini").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.before;
+    program::SettingsKeeper keeper(path);
+    keeper.Keep([](Settings& s) { s.window.mute = true; });
+    EXPECT_EQ(kortest::ReadFile(path), c.after);
+  }
+}
+
+TEST(Settings, AnOlderDamagedFileIsKeptToo) {
+  kortest::TempDir dir("settings-bad");
+  const fs::path file = dir.Path("settings.ini");
+  const char* damaged[] = {"[window]\nscale = one\n", "[window]\nscale = two\n", "[window]\nscale = three\n"};
+  const char* kept[] = {"settings.ini.bad", "settings.ini.bad.1", "settings.ini.bad.2"};
+  for (int i = 0; i < 3; ++i) {
+    std::ofstream(file, std::ios::binary) << damaged[i];
+    testing::internal::CaptureStderr();
+    program::LoadSettings(file.string());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("the file kept as ") + (dir.Path(kept[i]).string())), std::string::npos) << said;
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kortest::ReadFile(dir.Path(kept[i])), damaged[i]) << kept[i];
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(Settings, AFileOverTheLimitIsDamagedAndReadNoFurther) {
+  kortest::TempDir dir("settings-large");
+  const fs::path file = dir.Path("settings.ini");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[window]\nscale = 2\n";
+    const std::string line = "# " + std::string(900, '-') + "\n";
+    for (int i = 0; i < 20 * 1024; ++i) out << line;  // 18 MB, of which only the first 64 KiB are read
+  }
+  const auto size = fs::file_size(file);
+  testing::internal::CaptureStderr();
+  const auto loaded = program::LoadSettings(file.string());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded.settings.window.scale, 0);
+  EXPECT_NE(said.find("larger than 64 KiB"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(fs::file_size(dir.Path("settings.ini.bad")), size) << "kept whole";
+}
+
+// A file's name and what it holds go into messages with their control bytes as \xNN: a settings
+// file cannot drive the terminal.
+TEST(Settings, ControlBytesNeverReachTheTerminal) {
+  kortest::TempDir dir("settings-bytes");
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"plain.ini", "[window]\nscale = \x1b[2J\n"},
+      {"name\x1b[31m.ini", "[window]\nscale = big\n"},
+      {"bell\x07.ini", "[window\n"},
+      {"line\nend.ini", "[keys]\nfire = x\nleft = X\n"},  // a key bound twice, said
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.Path(c.name);
+    std::ofstream(file, std::ios::binary) << c.text;
+    testing::internal::CaptureStderr();
+    program::LoadSettings(file.string());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(said.empty()) << c.name;
+    EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_NE(said.find("\\x"), std::string::npos) << said;
+  }
+}
+
+// One key or button for two game keys: the first binding holds, the second is said, naming both.
+TEST(Settings, AKeyBoundToTwoGameKeysIsKeptForTheFirst) {
+  kortest::TempDir dir("settings-twice");
+  const fs::path file = dir.Path("settings.ini");
+  std::ofstream(file, std::ios::binary) << "[keys]\nleft = a, x\nfire = A, x, kp0\nup = kp0\n"
+                                           "[controller]\nfire = b\nesc = b, back\n";
+  testing::internal::CaptureStderr();
+  const auto loaded = program::LoadSettings(file.string());
+  const std::string said = testing::internal::GetCapturedStderr();
+  using Bindings = std::vector<std::pair<std::string, GameKey>>;
+  EXPECT_EQ(loaded.settings.keys, (Bindings{{"a", GameKey::kLeft}, {"x", GameKey::kLeft}, {"kp0", GameKey::kFire}}));
+  EXPECT_EQ(loaded.settings.buttons, (Bindings{{"b", GameKey::kFire}, {"back", GameKey::kEsc}}));
+  for (const char* line : {"\"A\" to fire, and to left before it; kept for left", "\"x\" to fire, and to left",
+                           "\"kp0\" to up, and to fire", "[controller] binds \"b\" to esc, and to fire"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << " in: " << said;
+  }
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4) << said;
+  EXPECT_TRUE(fs::exists(file)) << "the file is no damage: kept as it is";
+}

@@ -12,6 +12,7 @@
 #include "boundary/exit.h"
 #include "boundary/keyboard.h"
 #include "game/state.h"
+#include "game/titles.h"
 #include "hosts/headless/headless_host.h"
 #include "services/crt.h"
 #include "services/graph.h"
@@ -20,7 +21,6 @@
 #include "support/page.h"
 #include "support/temp_dir.h"
 #include "support/text_screen.h"
-#include "titles/titles.h"
 
 namespace {
 

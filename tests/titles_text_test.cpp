@@ -7,10 +7,10 @@
 
 #include "boundary/exit.h"
 #include "boundary/keyboard.h"
+#include "game/titles.h"
 #include "hosts/headless/headless_host.h"
 #include "services/crt.h"
 #include "support/fixture.h"
-#include "titles/titles.h"
 
 namespace {
 

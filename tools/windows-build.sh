@@ -5,8 +5,13 @@
 # build is linked with, fetched by an apt of the script's own (its configuration, source lists and
 # caches in OUT/apt; the machine's apt sources stay as they are). They are built once into
 # OUT/deps and built again only when their version or recipe changes: a second run builds only
-# the game. SimpleIni is one header: Debian's libsimpleini-dev holds it whole and is used as it
-# is. The result is OUT/koralimbus-VERSION-win64.zip.
+# the game. The results are OUT/koralimbus-VERSION-win64.zip and the installer beside it,
+# OUT/koralimbus-VERSION-win64-setup.exe (dist/windows/koralimbus.nsi, Debian's makensis).
+#
+# The same commit gives the same zip and installer, byte for byte, in any folder and under any
+# umask: file names of the sources and builds are mapped away (-ffile-prefix-map), every file is
+# dated as the commit (SOURCE_DATE_EPOCH) with fixed modes. A second run with nothing changed
+# changes nothing: each step's files are replaced only when their bytes differ.
 #
 # Usage: tools/windows-build.sh [output-folder]        (default build/windows)
 set -euo pipefail
@@ -98,13 +103,19 @@ fetch_source() {
 
 # --- the libraries, each built by CMake with the toolchain file into $prefix ----------------------
 
+# map FOLDER NAME: the compiler option that writes FOLDER as NAME in what it makes, quoted for the
+# shell that runs the build's commands (a folder's name may hold spaces).
+map() { printf -- '-ffile-prefix-map=%q=%s' "$1" "$2"; }
+
 cmake_dep() {  # name source-dir cmake-options...
   local build=$deps/build/$1 dir=$2
   shift 2
   rm -rf "$build"
   mkdir -p "$deps/build"
   cmake -S "$dir" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >"$build.log" 2>&1 ||
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    "-DCMAKE_C_FLAGS=$(map "$deps" /koralimbus-deps)" "-DCMAKE_CXX_FLAGS=$(map "$deps" /koralimbus-deps)" \
+    "$@" >"$build.log" 2>&1 ||
     { tail -n 30 "$build.log" >&2; die "cannot configure $(basename "$dir")"; }
 }
 cmake_dep_build() {  # name [target]
@@ -154,54 +165,162 @@ for pair in zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev cli11:libcl
   echo "$want $recipe" > "$stamp"
 done
 
-# A library that is one header, as the Linux build has it.
-dpkg-query -W libsimpleini-dev >/dev/null 2>&1 || die "libsimpleini-dev is not installed: run tools/install-deps.sh"
-mkdir -p "$prefix/include"
-cp /usr/include/SimpleIni.h "$prefix/include/"
+# replace NEW OLD: NEW takes OLD's place only when their bytes differ, so that what depends on
+# OLD is not made again for nothing.
+replace() { if cmp -s "$1" "$2"; then rm -f "$1"; else mv -f "$1" "$2"; fi; }
+
+# configure TREE ARGS...: CMake for TREE, run again only when ARGS change (the build itself
+# configures again when a CMakeLists.txt changes).
+configure() {
+  local tree=$1 args
+  shift
+  args=$(printf '%q ' "$@")
+  [ -f "$tree/build.ninja" ] && [ "$(cat "$tree.args" 2>/dev/null)" = "$args" ] && return 0
+  cmake -S "$src" -B "$tree" -G Ninja "$@" >/dev/null
+  echo "$args" > "$tree.args"
+}
+quiet_build() { cmake --build "$@" | { grep -v '^ninja: no work to do' || true; }; }
+
+# Everything dated as the last commit, so that the same sources give the same files.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH=$epoch
 
 # --- the game ------------------------------------------------------------------------------------
 
 # The icon's pictures, drawn by the game's own icon drawer, built for this machine.
 native=$out/native
-cmake -S "$src" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_SDL=OFF -DKORALIMBUS_TESTS=OFF \
-  -DKORALIMBUS_BENCH=OFF >/dev/null
-cmake --build "$native" -j "$jobs" --target koralimbus_icon >/dev/null
+configure "$native" -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_SDL=OFF -DKORALIMBUS_TESTS=OFF -DKORALIMBUS_BENCH=OFF
+quiet_build "$native" -j "$jobs" --target koralimbus_icon
 icons=()
 mkdir -p "$out/icon"
 for size in 16 24 32 48 64 256; do
-  "$native/tools/icons/koralimbus_icon" "$size" "$out/icon/koralimbus-$size.png" >/dev/null
+  "$native/tools/icons/koralimbus_icon" "$size" "$out/icon/new-$size.png" >/dev/null
+  replace "$out/icon/new-$size.png" "$out/icon/koralimbus-$size.png"
   icons+=("$out/icon/koralimbus-$size.png")
 done
 
+# Both programs, koralimbus.exe (windowed) and koralimbus.com (console): cmake/windows.cmake.
+# Our file names are mapped as the libraries' are; the build folder after the sources, as it may
+# lie inside them (the last map that fits is taken).
 tree=$out/cmake
-cmake -S "$src" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+maps="$(map "$src" /koralimbus) $(map "$out" /koralimbus-build)"
+configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_WERROR=ON -DKORALIMBUS_TESTS=OFF -DKORALIMBUS_BENCH=OFF \
-  "-DKOR_ICON_PNGS=$(IFS=';'; echo "${icons[*]}")" >/dev/null
-cmake --build "$tree" -j "$jobs" --target koralimbus
+  "-DCMAKE_C_FLAGS=$maps" "-DCMAKE_CXX_FLAGS=$maps" "-DKOR_ICON_PNGS=$(IFS=';'; echo "${icons[*]}")"
+quiet_build "$tree" -j "$jobs" --target koralimbus koralimbus_console
 
-# --- the zip: the program, its drivers, the licences and a note for players ----------------------
+# --- the zip: one folder with the programs, their drivers, the licences and notes for players ----
 
 version=$(sed -n 's/^project(koralimbus VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || die "no version in CMakeLists.txt"
 name=koralimbus-$version-win64
-stage=$out/$name
-rm -rf "$stage" "$out/$name.zip"
-mkdir -p "$stage/drivers" "$stage/licences"
-# Everything dated as the last commit, so that the same sources give the same zip.
-epoch=$(git -C "$src" log -1 --format=%ct 2>/dev/null || date +%s)
-SOURCE_DATE_EPOCH=$epoch "$triple-strip" -o "$stage/koralimbus.exe" "$tree/koralimbus.exe"
+folder=koralimbus-$version
+zip=$out/$name.zip
+setup=$out/$name-setup.exe
+
+# The project's own licence; until LICENSE is in the tree, the MIT licence's text it will have.
+licence() {
+  if [ -f "$src/LICENSE" ]; then cat "$src/LICENSE"; else cat <<'EOF'
+MIT License
+
+Copyright (c) 2026 the Koralimbus developers
+
+Permission is hereby granted, free of charge, to any person obtaining a copy
+of this software and associated documentation files (the "Software"), to deal
+in the Software without restriction, including without limitation the rights
+to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
+copies of the Software, and to permit persons to whom the Software is
+furnished to do so, subject to the following conditions:
+
+The above copyright notice and this permission notice shall be included in all
+copies or substantial portions of the Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE
+AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
+LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
+OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE
+SOFTWARE.
+EOF
+  fi
+}
+crlf() { sed 's/\r*$/\r/'; }
+
+# The folder is made anew in a scratch place; the zip and the installer are made again only when
+# what goes into them differs from the last time.
+scratch=$out/stage.new
+rm -rf "$scratch"
+stage=$scratch/$folder
+mkdir -p "$stage/drivers" "$stage/licences" "$stage/docs"
+"$triple-strip" -o "$stage/koralimbus.exe" "$tree/koralimbus.exe"
+"$triple-strip" -o "$stage/koralimbus.com" "$tree/koralimbus.com"
 cp "$src"/drivers/* "$stage/drivers/"
-sed 's/$/\r/' "$src/dist/windows/README.txt" > "$stage/README.txt"
+crlf < "$src/dist/windows/README.txt" > "$stage/README.txt"
+crlf < "$src/docs/usage.md" > "$stage/docs/usage.txt"
+crlf < "$src/docs/settings.md" > "$stage/docs/settings.txt"
+licence | crlf > "$stage/licences/koralimbus.txt"
 # Debian's copyright file of each library linked in: every licence of every part, in full.
 for lib in zlib:zlib libpng1.6:libpng libsdl2:SDL2 cli11:CLI11; do
-  sed 's/$/\r/' "$deps/src/${lib%%:*}/debian/copyright" > "$stage/licences/${lib#*:}.txt"
+  crlf < "$deps/src/${lib%%:*}/debian/copyright" > "$stage/licences/${lib#*:}.txt"
 done
-sed 's/$/\r/' /usr/share/doc/libsimpleini-dev/copyright > "$stage/licences/SimpleIni.txt"
-sed 's/$/\r/' /usr/share/doc/mingw-w64-x86-64-dev/copyright > "$stage/licences/mingw-w64-runtime.txt"
-sed 's/$/\r/' /usr/share/doc/gcc-mingw-w64-base/copyright > "$stage/licences/gcc-runtime.txt"
-sed 's/$/\r/' "$src/boundary/TEXTFONT-LICENSE" > "$stage/licences/text-font.txt"
-find "$stage" -exec touch -h -d "@$epoch" {} +
-# The files in the order a player reads them; no owners or extra times stored.
-(cd "$stage" && { printf '%s\n' koralimbus.exe README.txt; find drivers licences | LC_ALL=C sort; } |
-  TZ=UTC zip -q -X -9 -@ "$out/$name.zip")
-say "$out/$name.zip ($(du -k "$out/$name.zip" | cut -f1) KiB)"
+crlf < /usr/share/doc/mingw-w64-x86-64-dev/copyright > "$stage/licences/mingw-w64-runtime.txt"
+crlf < /usr/share/doc/gcc-mingw-w64-base/copyright > "$stage/licences/gcc-runtime.txt"
+crlf < "$src/boundary/TEXTFONT-LICENSE" > "$stage/licences/text-font.txt"
+# Modes and dates of their own, whatever the umask and the clock.
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -exec chmod 644 {} +
+find "$scratch" -exec touch -h -d "@$epoch" {} +
+
+# What goes in, with the recipe: the same means nothing to make.
+recipe=$( { (cd "$scratch" && find . -print0 | LC_ALL=C sort -z | xargs -0 sha256sum 2>/dev/null);
+            cat "$0" "$src/dist/windows/koralimbus.nsi" "$tree/koralimbus.ico"; makensis -VERSION; echo "$epoch"; } |
+          sha256sum | cut -c1-64)
+if [ -f "$zip" ] && [ -f "$setup" ] && [ "$(cat "$out/package.stamp" 2>/dev/null)" = "$recipe" ]; then
+  rm -rf "$scratch"
+  say "$(basename "$zip") and $(basename "$setup"): nothing changed"
+  exit 0
+fi
+rm -rf "${out:?}/$folder" "${out:?}/$name"
+mv "$scratch/$folder" "$out/$folder"
+rm -rf "$scratch"
+stage=$out/$folder
+
+# The files in the order a player reads them, below one folder; no owners or extra times stored.
+(cd "$out" && { printf '%s\n' "$folder/" "$folder/koralimbus.exe" "$folder/koralimbus.com" "$folder/README.txt";
+  find "$folder/docs" "$folder/drivers" "$folder/licences" | LC_ALL=C sort; } |
+  TZ=UTC zip -q -X -9 -@ "$zip.new") || die "cannot make the zip"
+replace "$zip.new" "$zip"
+
+# The installer: every file of the folder, each removed again by the uninstaller.
+nsis=$out/nsis
+mkdir -p "$nsis"
+{
+  echo '!ifdef INSTALL'
+  (cd "$stage" && find . -type d | LC_ALL=C sort) | while read -r d; do
+    d=${d#.}
+    echo "SetOutPath \"\$INSTDIR${d//\//\\}\""
+    (cd "$stage/$d" && find . -maxdepth 1 -type f | LC_ALL=C sort) | while read -r f; do
+      echo "File \"$stage$d/${f#./}\""
+    done
+  done
+  echo 'SetOutPath "$INSTDIR"'
+  echo '!else'
+  (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r f; do
+    f=${f#./}
+    echo "Delete \"\$INSTDIR\\${f//\//\\}\""
+  done
+  (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while read -r d; do
+    d=${d#./}
+    echo "RMDir \"\$INSTDIR\\${d//\//\\}\""
+  done
+  echo '!endif'
+} > "$nsis/files.nsh"
+makensis -V2 -NOCD "-DVERSION=$version" "-DSTAGE=$stage" "-DFILES=$nsis/files.nsh" "-DICON=$tree/koralimbus.ico" \
+  "-DOUTFILE=$setup.new" "$src/dist/windows/koralimbus.nsi" > "$nsis/makensis.log" 2>&1 ||
+  { tail -n 30 "$nsis/makensis.log" >&2; die "cannot make the installer"; }
+replace "$setup.new" "$setup"
+chmod 644 "$zip" "$setup"
+touch -d "@$epoch" "$zip" "$setup"
+echo "$recipe" > "$out/package.stamp"
+say "$zip ($(du -k "$zip" | cut -f1) KiB), $(basename "$setup") ($(du -k "$setup" | cut -f1) KiB)"

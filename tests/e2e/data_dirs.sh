@@ -28,7 +28,7 @@ put() { mkdir -p "$1" && cp "$source"/drivers/* "$1"/; }
 places=(
   "elsewhere/drivers||the current directory"
   "prefix/bin/drivers||beside the executable"
-  "prefix/share/koralimbus/drivers||../share/koralimbus, an installed copy"
+  "prefix/share/games/koralimbus/drivers||../share/games/koralimbus, an installed copy"
   "xdg-home/koralimbus/drivers|XDG_DATA_HOME=$work/xdg-home|XDG_DATA_HOME"
   "home/.local/share/koralimbus/drivers|HOME=$work/home|~/.local/share without XDG_DATA_HOME"
   "sys/koralimbus/drivers|XDG_DATA_DIRS=$work/nothing:$work/sys|an entry of XDG_DATA_DIRS"
@@ -61,7 +61,7 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "no driver: exit $rc, want 1"
 want="$message
 koralimbus: no graphics driver EGAVGA.BGI in any of the places looked in: $real/elsewhere/drivers, \
-$real/prefix/bin/drivers, $real/prefix/share/koralimbus/drivers, \
+$real/prefix/bin/drivers, $real/prefix/share/games/koralimbus/drivers, \
 $work/home/.local/share/koralimbus/drivers, $work/a/koralimbus/drivers, $work/b/koralimbus/drivers"
 [ "$(cat err.txt)" = "$want" ] || fail "no driver: stderr is
 $(cat err.txt)

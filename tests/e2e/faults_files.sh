@@ -47,7 +47,7 @@ for file in EGAVGA.BGI LITT.CHR TRIP.CHR BOLD.CHR; do
         missing|folder)
           want="$message
 koralimbus: no graphics driver EGAVGA.BGI in any of the places looked in: $real/run/drivers, \
-$real/lone/drivers, $real/share/koralimbus/drivers, $work/none/koralimbus/drivers" ;;
+$real/lone/drivers, $real/share/games/koralimbus/drivers, $work/none/koralimbus/drivers" ;;
         *) want="koralimbus: $real/run/drivers/EGAVGA.BGI is not a usable graphics driver
 $message" ;;
       esac

@@ -43,6 +43,53 @@ refused "trace and recording into one file" 'cannot both go to' --replay keys.re
 refused "trace and recording both on standard output" 'cannot both go to standard output' \
   --replay keys.rec --trace - --record /dev/stdout
 
+# --- Pictures are outputs too: a picture's name that is an input, another output or a link is
+# refused before anything runs; the file it names is left as it was, nothing made through it.
+# (Before, the picture was written through the name: the recording became a PNG.)
+picture_refused() {
+  local name=$1 pattern=$2
+  shift 2
+  refused "$name" "$pattern" "$@"
+  rm -f frame-000001.png pics/frame-000001.png
+}
+mkdir -p pics
+ln -s keys.rec frame-000001.png
+picture_refused "picture onto the recording through a link" '^koralimbus: ./frame-000001.png is a link' --replay keys.rec --shot 1
+ln keys.rec frame-000001.png
+picture_refused "picture onto the recording by a hard link" \
+  '^koralimbus: ./frame-000001.png is the recording to replay \(keys.rec\); the pictures go to another folder \(--shot-dir\)$' \
+  --replay keys.rec --shot 1
+ln drivers/EGAVGA.BGI pics/frame-000001.png
+picture_refused "picture onto the driver by a hard link" '^koralimbus: pics/frame-000001.png is a file the game reads' \
+  --replay keys.rec --shot 1 --shot-dir pics
+ln -s ../drivers/EGAVGA.BGI pics/frame-000001.png
+picture_refused "picture onto the driver through a link" 'pics/frame-000001.png is a link' --replay keys.rec --shot 1 --shot-dir pics
+ln -s nowhere.png frame-000001.png
+picture_refused "picture through a link to nowhere" 'frame-000001.png is a link' --replay keys.rec --shot 1
+[ ! -e nowhere.png ] || complain "picture through a link to nowhere: nowhere.png was made"
+picture_refused "picture onto the trace" '^koralimbus: ./frame-000001.png is the trace; ' --replay keys.rec --shot 1 --trace frame-000001.png
+[ ! -e frame-000001.png ] || complain "picture onto the trace: the trace was left behind"
+echo "keep me" > pics/frame-000003.png
+picture_refused "picture onto the recording made" 'pics/frame-000003.png is the recording; ' \
+  --replay keys.rec --shot 3 --shot-dir pics --record pics/frame-000003.png
+[ "$(cat pics/frame-000003.png)" = "keep me" ] || complain "picture onto the recording made: the file was emptied"
+rm -f pics/*
+
+# A FIFO or a file at a picture's name is replaced, never opened: no wait for a reader. The
+# folder's write test is a file made anew: a link of its name to the recording is left alone.
+mkfifo pics/frame-000002.png
+echo "old picture" > pics/frame-000003.png
+ln -s ../keys.rec pics/.koralimbus-write-test && ln -s ../keys.rec pics/.koralimbus-write-test.0
+timeout 60 "$program" --headless --replay keys.rec --shot 2,3 --shot-dir pics > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 1 ] && [ ! -s err.txt ] || complain "pictures over a FIFO and a file: exit $rc: $(cat err.txt)"
+for pic in pics/frame-000002.png pics/frame-000003.png; do
+  [ -f "$pic" ] && [ "$(head -c 4 "$pic" | od -An -tx1 | tr -d ' ')" = 89504e47 ] || complain "$pic is no picture"
+done
+cmp -s keys.rec keys.kept || { complain "the folder's write test went through a link"; cp keys.kept keys.rec; }
+[ -z "$(find pics -name '*.part')" ] || complain "pictures left parts behind: $(ls -a pics)"
+rm -rf pics
+
 # --- A link to a file not made yet is written through, as before.
 ln -s made-through-link.jsonl link.jsonl
 timeout 60 "$program" --headless --replay keys.rec --trace link.jsonl > out.txt 2> err.txt
@@ -73,9 +120,11 @@ fi
 [ -z "$(ls pics)" ] || complain "pictures past the size limit: left behind: $(ls -l pics)"
 
 # --- A closed pipe: exit 6 and the reason said once, though the run still had lines to write.
-timeout 60 "$program" --headless --replay keys.rec --record - 2> err.txt | head -n 1 > /dev/null
+# The trace, 160 kB, is more than a pipe holds: however soon or late `head` leaves, a write comes
+# after it has (the recording's 4 kB could all sit in the pipe before it left).
+timeout 60 "$program" --headless --replay keys.rec --trace - 2> err.txt | head -n 1 > /dev/null
 rc=${PIPESTATUS[0]}
-if [ "$rc" -ne 6 ] || [ "$(wc -l < err.txt)" -ne 1 ] || ! grep -q 'cannot write the recording to standard output: Broken pipe' err.txt; then
+if [ "$rc" -ne 6 ] || [ "$(wc -l < err.txt)" -ne 1 ] || ! grep -q 'cannot write the trace to standard output: Broken pipe' err.txt; then
   complain "closed pipe: exit $rc: $(cat err.txt)"
 fi
 

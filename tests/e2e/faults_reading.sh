@@ -59,6 +59,26 @@ for file in EGAVGA.BGI TRIP.CHR LITT.CHR BOLD.CHR; do
     fi
   done
 done
+# --- A line with no end: refused once it is longer than any recording's line (64 KiB), in
+# a moment and under the memory limit (/dev/zero ran out of memory, a line of 1.5 MB took 3 GB);
+# a short line of NULs is malformed as any other.
+head -c 1500000 /dev/zero | tr '\0' '7' > endless.rec
+printf '0 enter space\n' > nuls.rec && head -c 100000000 /dev/zero >> nuls.rec
+head -c 300 /dev/zero > few-nuls.rec
+too_long='a line longer than 65536 bytes, which no recording holds'
+nuls_quoted=$(printf '\\x00%.0s' $(seq 60))
+while IFS='|' read -r recording message; do
+  limited --replay "$recording" > out.txt 2> err.txt
+  rc=$?
+  [ "$rc" -eq 2 ] && [ "$(cat err.txt)" = "koralimbus: $recording:$message" ] ||
+    complain "a line with no end ($recording): exit $rc: $(head -c 300 err.txt)"
+done <<EOF
+/dev/zero|1: $too_long
+endless.rec|1: $too_long
+nuls.rec|2: $too_long
+few-nuls.rec|1: a line starts with a frame number, not "$nuls_quoted…"
+EOF
+
 [ "$memory_limit" = 1 ] || echo "(no memory limit in this build: the sizes are checked all the same)"
 
 [ "$failures" -eq 0 ] || fail "$failures checks failed"

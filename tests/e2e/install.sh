@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install.sh -- the game as installed: cmake --install into a prefix of its own, the program played
 # from elsewhere on the golden games, the desktop entry, metainfo and manual page checked by their
-# validators; then the Debian package: its fields, lintian, and exactly the files docs/install.md lists.
+# validators, the program's protections by hardening-check; then the Debian package: its fields,
+# lintian --pedantic, the licence, and exactly the files docs/install.md lists.
 # Usage: bash install.sh <path-to-koralimbus> <source-dir>   (the program's folder is the build)
 set -u
 build=$(cd "$(dirname "$1")" && pwd)
@@ -9,7 +10,7 @@ source=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate appstreamcli man cpack dpkg-deb lintian; do
+for tool in desktop-file-validate appstreamcli man cpack dpkg-deb lintian hardening-check readelf objdump; do
   command -v "$tool" > /dev/null || fail "$tool is missing: run tools/install-deps.sh --tests"
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -31,8 +32,8 @@ diff "$work/tree-want.txt" "$work/tree.txt" > "$work/tree.diff" ||
   fail "the installed files are not those of docs/install.md (< listed, > installed): $(cat "$work/tree.diff")"
 program=$prefix/bin/koralimbus
 
-# From a folder with nothing in it, no data dirs and an empty home: only ../share/koralimbus can
-# give the driver and fonts, and each golden game must end as it was recorded, trace for trace.
+# From a folder with nothing in it, no data dirs and an empty home: only ../share/games/koralimbus
+# can give the driver and fonts, and each golden game must end as it was recorded, trace for trace.
 mkdir "$work/elsewhere" "$work/home"
 run() {
   (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_DIRS="$work/none" "$program" "$@")
@@ -54,9 +55,11 @@ desktop-file-validate "$desktop" > "$work/desktop.txt" 2>&1 || fail "desktop-fil
 [ ! -s "$work/desktop.txt" ] || fail "desktop-file-validate: $(cat "$work/desktop.txt")"
 grep -qx 'Exec=koralimbus' "$desktop" || fail "the desktop entry does not start koralimbus"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
+grep -qx "StartupWMClass=$id" "$desktop" || fail "the desktop entry does not name the window class $id"
 grep -q 'Categories=.*Game;ArcadeGame;' "$desktop" || fail "the desktop entry is not in Game;ArcadeGame"
 appstreamcli validate --no-net "$metainfo" > "$work/appstream.txt" 2>&1 || fail "appstreamcli: $(cat "$work/appstream.txt")"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another desktop entry"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo does not give the MIT licence"
 first_release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
 [ "$first_release" = "<release version=\"$version\"" ] || fail "the metainfo's newest release is $first_release, not $version"
 [ "$(zcat "$prefix/share/doc/koralimbus/changelog.gz" | head -n 1 | cut -d' ' -f2)" = "($version)" ] ||
@@ -82,6 +85,34 @@ done
 for option in $(run --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -q -- "$option" "$work/man-text.txt" || fail "the manual page does not describe $option"
 done
+# The documents it points to are installed.
+pointed=$(grep -o '/usr/share/doc/koralimbus/[a-z-]*\.md' "$work/man-text.txt" | sort -u)
+[ -n "$pointed" ] || fail "the manual page points to none of the installed documents"
+for doc in $pointed; do
+  [ -f "$prefix/share/doc/koralimbus/$(basename "$doc")" ] || fail "the manual page points to $doc, which is not installed"
+done
+
+# The protections a distribution expects, as hardening-check finds them in an installed program.
+# The sanitizer and fuzz builds go without them (their own checks clash with some).
+hardened=yes
+grep -Eq '^KORALIMBUS_(SANITIZE|FUZZ):BOOL=ON|^KORALIMBUS_HARDENING:BOOL=OFF' "$build/CMakeCache.txt" && hardened=""
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+check_hardening() {
+  hardening-check "$1" > "$work/hardening.txt" 2>&1  # its status counts the control-flow line too
+  for protection in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+                    'Read-only relocations' 'Immediate binding' 'Stack clash protection'; do
+    grep -q "^ $protection: yes" "$work/hardening.txt" || fail "hardening-check $1: $(cat "$work/hardening.txt")"
+  done
+  grep -q '^ Control flow integrity: yes' "$work/hardening.txt" && return
+  # On x86 the mark comes only when every part linked has it, the C library's start files
+  # included, and Debian 12's have not: then the program's own code must carry the landing pads.
+  [ "$(uname -m)" = x86_64 ] || return 0
+  if readelf -n "$("$compiler" -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT'; then
+    fail "hardening-check $1: no control-flow protection, though the C library has it: $(cat "$work/hardening.txt")"
+  fi
+  objdump -d --no-show-raw-insn "$1" | grep -q endbr64 || fail "$1: no code built with -fcf-protection"
+}
+[ -z "$hardened" ] || check_hardening "$program"
 
 # --- the Debian package -----------------------------------------------------------------------
 mkdir "$work/package"
@@ -99,7 +130,25 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libc6 (>= ' || fail "Depends is not computed from the program: $(field Depends)"
 [ "$(field Description | wc -l)" -ge 4 ] || fail "the description has no long part"
 
-lintian --fail-on error,warning "$deb" > "$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"
+# Not one note of lintian, even pedantic. Without the protections, their notes are expected.
+unhardened=""
+[ -n "$hardened" ] || unhardened=--suppress-tags=hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie
+lintian --pedantic --display-info --fail-on error,warning $unhardened "$deb" > "$work/lintian.txt" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.txt")"
+grep -E '^[A-Z]: ' "$work/lintian.txt" > "$work/notes.txt"
+[ ! -s "$work/notes.txt" ] || fail "lintian --pedantic: $(cat "$work/notes.txt")"
+
+# The package's copyright: machine-readable, our files under the MIT (Expat) licence, its terms
+# those of LICENSE.
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+copyright=$work/root/usr/share/doc/koralimbus/copyright
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+sed -n '/^Files: \*$/,/^$/p' "$copyright" | grep -qx 'License: Expat' || fail "the project's files are not under License: Expat"
+grep -qx ' Permission is hereby granted, free of charge, to any person obtaining a copy' "$copyright" ||
+  fail "the copyright file lacks the MIT licence's terms"
+[ -z "$hardened" ] || check_hardening "$work/root/usr/games/koralimbus"
 
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print substr($6, 2) }' | sort > "$work/package.txt"
 sort "$work/listed.txt" > "$work/listed-sorted.txt"

@@ -5,7 +5,7 @@ set -u
 source "$(dirname "$0")/lib.bash"
 
 # A copy of the program with no drivers/ anywhere near it: not in the folder it runs in, not
-# beside it, not in ../share/koralimbus, not in the data dirs (an installed copy would be there).
+# beside it, not in ../share/games/koralimbus, not in the data dirs (an installed copy would be there).
 mkdir -p "$work/run/bin"
 cp "$program" "$work/run/bin/koralimbus"
 cd "$work/run"

@@ -3,7 +3,8 @@
 # manager): what the player changes with the window's keys (mute, picture, full screen, the
 # window's size) is written to the settings file and is there at the next start; the command
 # line wins for one run and is not written; a damaged file is reported and kept, an unreadable
-# one left alone; a bound key gives the game its key and not its character; full screen is the
+# one left alone, an older .bad kept; the player's own lines stay through a save; the settings
+# file is refused when it is a file the run reads or writes; a bound key gives the game its key and not its character; full screen is the
 # display's size; the screenshot key saves the picture as shown, or raw.
 # Usage: bash window_settings.sh <path-to-koralimbus> <source-dir>
 set -u
@@ -111,6 +112,58 @@ quit 1
 grep -q "cannot read the settings unreadable.ini" err.txt || fail "unreadable settings: $(cat err.txt)"
 [ -d unreadable.ini ] && [ -z "$(ls -A unreadable.ini)" ] || fail "the unreadable settings were touched"
 echo "damaged and unreadable settings: ok"
+
+# --- The player's own lines stay through a save; damage of every kind is said and kept, and an
+# older .bad file is kept too.
+printf '# my own note\r\n[Sound]\r\n  mute=no\r\n\r\n; the end' > own.ini
+play --config own.ini
+xdotool key ctrl+m
+wait_for "mute is not kept: $(cat own.ini)" grep -q 'mute=yes' own.ini
+quit 1
+cmp -s own.ini <(printf '# my own note\r\n[Sound]\r\n  mute=yes\r\n\r\n; the end') ||
+  fail "the player's own lines were not kept: $(od -c own.ini | head)"
+printf '\xff\xfe[\0k\0e\0y\0s\0]\0\r\0\n\0f\0i\0r\0e\0 \0=\0 \0x\0\r\0\n\0' > damaged.ini
+cp damaged.ini utf16.ini
+play --config damaged.ini
+quit 1
+grep -q "damaged (UTF-16 text.*kept as damaged.ini.bad.1" err.txt || fail "UTF-16 settings: $(cat err.txt)"
+[ "$(wc -l < err.txt)" -eq 1 ] || fail "UTF-16 settings said more than one line: $(cat err.txt)"
+cmp -s damaged.ini.bad.1 utf16.ini && cmp -s damaged.ini.bad <(printf '[window]\nscale = lots\n') ||
+  fail "an older .bad file was not kept"
+printf '[window]\nfullscreen yes\n' > noequals.ini
+play --config noequals.ini
+quit 1
+grep -q 'damaged (line 2: "fullscreen yes" is no name = value)' err.txt || fail "a line with no =: $(cat err.txt)"
+echo "the player's lines and damage: ok"
+
+# --- The settings file is none of the files the run reads or writes: exit 2, one line, nothing
+# touched, before the settings are read (the run would otherwise play its frames and end 5).
+printf '0 enter space\n' > rec.txt
+printf 'an old recording\n' > live.rec
+ln -s /proc/self/fd/0 stdin.ini
+ln -s rec.txt rec-link.ini
+cp drivers/EGAVGA.BGI driver.before
+# clash WANT ARGS...: the run ends 2 with one line saying WANT.
+clash() {
+  local want=$1 rc
+  shift
+  SDL_AUDIODRIVER=dummy "$program" --frames 30 "$@" < rec.txt > out.txt 2> err.txt
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "$*: exit $rc, want 2 ($(cat err.txt))"
+  grep -q "^koralimbus: the settings file .* is $want" err.txt && [ "$(wc -l < err.txt)" -eq 1 ] ||
+    fail "$*: $(cat err.txt)"
+}
+clash "a file the game reads" --replay keys.rec --config drivers/EGAVGA.BGI
+clash "the recording to replay" --replay rec.txt --config rec.txt
+clash "the recording to replay (rec.txt)" --replay rec.txt --config rec-link.ini
+clash "the trace" --replay keys.rec --trace t.jsonl --config t.jsonl
+clash "the recording" --replay keys.rec --record live.rec --config live.rec
+clash "the recording to replay (standard input)" --replay - --config stdin.ini
+cmp -s drivers/EGAVGA.BGI driver.before && [ ! -e drivers/EGAVGA.BGI.bad ] || fail "the driver was touched"
+cmp -s rec.txt <(printf '0 enter space\n') && [ ! -e rec.txt.bad ] || fail "the recording was touched"
+cmp -s live.rec <(printf 'an old recording\n') && [ ! -e live.rec.bad ] || fail "the old recording was touched"
+[ ! -e t.jsonl ] || fail "the trace was made"
+echo "the settings file among the run's files: ok"
 
 # --- The screenshot key: the picture as shown (4:3), or at its own size.
 png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }

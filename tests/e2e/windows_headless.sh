@@ -18,18 +18,29 @@ complain() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 
 # --- the zip: the program with its resources, the drivers, the licences, the players' note ------
 version=$(sed -n 's/^project(koralimbus VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-for f in koralimbus.exe README.txt drivers/EGAVGA.BGI drivers/TRIP.CHR drivers/LITT.CHR drivers/BOLD.CHR \
-         licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/CLI11.txt licences/SimpleIni.txt; do
+for f in koralimbus.exe koralimbus.com README.txt docs/usage.txt docs/settings.txt drivers/EGAVGA.BGI \
+         drivers/TRIP.CHR drivers/LITT.CHR drivers/BOLD.CHR licences/koralimbus.txt licences/SDL2.txt \
+         licences/libpng.txt licences/zlib.txt licences/CLI11.txt; do
   [ -s "win/$f" ] || complain "the zip has no $f"
 done
-grep -q $'\r$' win/README.txt || complain "README.txt has no Windows line ends"
+for f in README.txt docs/usage.txt docs/settings.txt licences/koralimbus.txt; do
+  ! grep -q $'[^\r]$' "win/$f" || complain "$f has lines without Windows line ends"
+done
+grep -q 'MIT' win/licences/koralimbus.txt || complain "licences/koralimbus.txt is not the MIT licence"
+# The windowed program for the shortcut and a double click, its console twin for a prompt.
+objdump -p win/koralimbus.exe | grep -q 'Subsystem.*(Windows GUI)' || complain "koralimbus.exe is not a windowed program"
+objdump -p win/koralimbus.com | grep -q 'Subsystem.*(Windows CUI)' || complain "koralimbus.com is not a console program"
 # Its icon, version information and manifest (resource type 24), read by icoutils' wrestool.
 resources=$(wrestool -l win/koralimbus.exe)
 for kind in 'type=group_icon' 'type=version' '--type=24 '; do
   grep -qF -- "$kind" <<< "$resources" || complain "the program has no resource $kind: $resources"
 done
-wrestool -x --raw -t 16 win/koralimbus.exe | strings -el | grep -qx "$version" ||
-  complain "the version information does not say $version"
+for exe in koralimbus.exe koralimbus.com; do
+  info=$(wrestool -x --raw -t 16 "win/$exe" | strings -el)
+  for want in "$version" "$exe" "the Koralimbus developers" "Copyright (c) 2026 the Koralimbus developers, MIT licence"; do
+    grep -qxF "$want" <<< "$info" || complain "$exe: the version information does not say $want: $info"
+  done
+done
 
 # --- the golden games: the same trace, byte for byte -------------------------------------------
 for rec in "$source"/tests/golden/*.txt; do
@@ -60,13 +71,16 @@ same() {
   shift 2
   [ "$input" = - ] && input=/dev/null
   (cd lin && "$linux" "$@" > "../$name.lin.out" 2> "../$name.lin.err" < "$input"); rc_lin=$?
-  (cd win && wine koralimbus.exe "$@" > "../$name.win.out" 2> "../$name.win.err" < "$input"); rc_win=$?
+  (cd win && wine koralimbus.com "$@" > "../$name.win.out" 2> "../$name.win.err" < "$input"); rc_win=$?
   [ "$rc_win" = "$rc_lin" ] || complain "$name: exit $rc_win on Windows, $rc_lin on Linux ($(head -c 300 "$name.win.err"))"
   cmp -s "$name.lin.out" "$name.win.out" || complain "$name: the output differs: $(diff <(od -c "$name.lin.out") <(od -c "$name.win.out") | head -n 6)"
   cmp -s "$name.lin.err" "$name.win.err" || complain "$name: the error output differs: $(diff "$name.lin.err" "$name.win.err" | head -n 6)"
 }
 
 same help - --help
+# /? is a Windows program's --help.
+(cd win && wine koralimbus.com '/?' > ../slash.out 2> ../slash.err < /dev/null) || complain "/?: exit $?"
+cmp -s slash.out help.lin.out || complain "/? does not print the help: $(head -c 200 slash.out)"
 same version - --version
 same bad-option - --bogus
 same bad-frames - --frames none
@@ -101,22 +115,24 @@ cmp -s nodrv/lin/out.txt nodrv/win/out.txt || complain "missing driver: the text
 places='^koralimbus: no graphics driver EGAVGA.BGI in any of the places looked in: '
 cmp -s <(grep -v "$places" nodrv/lin/err.txt) <(grep -v "$places" nodrv/win/err.txt) ||
   complain "missing driver: $(diff nodrv/lin/err.txt nodrv/win/err.txt)"
-grep "$places" nodrv/win/err.txt | grep -qF 'nodrv\win\bin\drivers' ||
-  complain "missing driver: the places looked in do not name the folder beside the program: $(cat nodrv/win/err.txt)"
+# On Windows: beside the program, then the current folder, and nowhere else.
+grep "$places" nodrv/win/err.txt | grep -q 'looked in: [A-Z]:\\.*\\nodrv\\win\\bin\\drivers, [A-Z]:\\.*\\nodrv\\win\\drivers$' ||
+  complain "missing driver: the places looked in are not the program's folder and the current one: $(cat nodrv/win/err.txt)"
 grep -qF 'BGI Error: Graphics not initialized (use InitGraph)' nodrv/win/err.txt ||
   complain "missing driver: no BGI error on standard error: $(cat nodrv/win/err.txt)"
 
 # Outputs that fail: a trace into a closed pipe is an unwritable output (exit 6); the text screen
-# copied to a closed pipe or a closed standard output is a failed console write (exit 101).
+# copied to a closed pipe or a closed standard output is a failed console write (exit 101). The
+# console form: the windowed one has no standard output unless it is given one.
 printf '0 enter space\n' > idle.rec
 for sink in trace-pipe echo-pipe echo-closed; do
   case $sink in
-    trace-pipe) (cd win && wine koralimbus.exe --headless --replay ../idle.rec --trace - 2> "../$sink.err" < /dev/null |
+    trace-pipe) (cd win && wine koralimbus.com --headless --replay ../idle.rec --trace - 2> "../$sink.err" < /dev/null |
                  head -c 100 > /dev/null; exit "${PIPESTATUS[0]}"); rc=$?; want=6
                 want_err='^koralimbus: cannot write the trace to standard output: ' ;;
-    echo-pipe) (cd win && wine koralimbus.exe --headless --echo-console --replay ../idle.rec 2> "../$sink.err" < /dev/null |
+    echo-pipe) (cd win && wine koralimbus.com --headless --echo-console --replay ../idle.rec 2> "../$sink.err" < /dev/null |
                 head -c 10 > /dev/null; exit "${PIPESTATUS[0]}"); rc=$?; want=101; want_err='^Runtime error 101$' ;;
-    echo-closed) (cd win && wine koralimbus.exe --headless --echo-console --replay ../idle.rec 2> "../$sink.err" < /dev/null >&-)
+    echo-closed) (cd win && wine koralimbus.com --headless --echo-console --replay ../idle.rec 2> "../$sink.err" < /dev/null >&-)
                  rc=$?; want=101; want_err='^Runtime error 101$' ;;
   esac
   [ "$rc" = "$want" ] && grep -q "$want_err" "$sink.err" || complain "$sink: exit $rc, want $want ($(cat "$sink.err"))"

@@ -26,7 +26,8 @@ start() {
   if [ "$which" = linux ]; then
     (cd lin && SDL_AUDIODRIVER=dummy exec "$linux" --trace ../trace.jsonl "$@") > out.txt 2> err.txt < /dev/null &
   else
-    (cd win && exec "$wine64" koralimbus.exe --trace ../trace.jsonl "$@" 7>&-) > out.txt 2> err.txt < /dev/null &
+    # From another folder than its own: the drivers and the screenshots are beside the program.
+    (exec "$wine64" win/koralimbus.exe --trace trace.jsonl "$@" 7>&-) > out.txt 2> err.txt < /dev/null &
   fi
   pid=$!
   pids+=("$pid")
@@ -94,12 +95,13 @@ key Return
 graphic=$(shares_when "$lin_graphic")
 $colours same "$graphic" "$lin_graphic" || fail "the graphics title: colours $graphic, the Linux window's $lin_graphic"
 
-# F12: the picture shown, in the folder the program was started in.
+# F12: the picture shown, beside the program (its folder takes files), not in the current one.
 key F12
 for _ in $(seq 100); do [ -s win/shot-0001.png ] && break; sleep 0.1; done
 [ -s win/shot-0001.png ] || fail "F12 saved no picture ($(cat out.txt err.txt))"
 $colours pictures win/shot-0001.png lin/shot-0001.png || fail "the screenshot differs from the Linux one"
-grep -qF 'koralimbus: saved .\shot-0001.png' out.txt || fail "the screenshot was not announced: $(cat out.txt)"
+grep -qx 'koralimbus: saved [A-Z]:\\.*\\win\\shot-0001.png' out.txt || fail "the screenshot was not announced: $(cat out.txt)"
+[ ! -e shot-0001.png ] || fail "the screenshot went to the current folder"
 
 # Alt+Enter: the whole screen, then the window again.
 size() { xdotool getwindowgeometry "$win_id" | sed -n 's/.*Geometry: //p'; }

@@ -4,7 +4,7 @@
 #     folder;
 #   the boundary includes only itself; the system shims only themselves;
 #   the services include only themselves, the boundary and the system: no host, no window system;
-#   the game (game/, titles/, shapes/) sees neither the program around it nor a host;
+#   the game (game/, shapes/) sees neither the program around it nor a host;
 #   only the SDL host sees SDL; shared code chooses nothing with #if.
 # Usage: bash host_boundary.sh <source-dir>
 set -u
@@ -44,16 +44,16 @@ keep_to services "a service sees the boundary and the system, never a host or th
 
 while IFS= read -r hit; do
   fail "SDL outside its host: $hit"
-done < <(grep -rnE '#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/)' game titles shapes program services boundary system hosts \
+done < <(grep -rnE '#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/)' game shapes program services boundary system hosts \
            --include='*.cpp' --include='*.h' | grep -v '^hosts/sdl/')
 
 while IFS= read -r hit; do
   fail "the game reaches out of its room: $hit"
-done < <(grep -rnE '#[[:space:]]*include[[:space:]]*"(program|hosts)/' game titles shapes)
+done < <(grep -rnE '#[[:space:]]*include[[:space:]]*"(program|hosts)/' game shapes)
 
 while IFS= read -r hit; do
   fail "a choice made with #if in shared code: $hit"
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*if' game titles shapes program services boundary system \
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*if' game shapes program services boundary system \
            --include='*.cpp' --include='*.h')
 
 [ "$failures" -eq 0 ] && echo "every room keeps to its layer"

@@ -6,9 +6,11 @@
 #   $linux        the Linux program, for the same runs to compare with
 #   $source       the source tree
 #   $work         a folder of the check's own, the current folder, removed at the end
-#   $win          the unpacked zip: $win/koralimbus.exe, $win/drivers, ...
+#   $win          the zip's folder, unpacked: $win/koralimbus.exe, $win/koralimbus.com, ...
+#   $zip, $setup  the zip and the installer; $version the program's version
 #   wine ARGS...  a Windows program run quietly, with the exit code it ended with
-# KORALIMBUS_SKIP_WINDOWS=1 skips every check: exit 77, which CTest reports as skipped.
+# The checks use only what is built and reach no network. Without Wine or the Windows build, or
+# with KORALIMBUS_SKIP_WINDOWS=1, a check says so in one line and exits 77 (skipped).
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -22,33 +24,50 @@ windows_cleanup() {
   rm -rf "$work"
 }
 
+# skip WHY: the check cannot run here; CTest counts it as skipped.
+skip() { echo "skipped: $*"; exit 77; }
+
+# make_prefix FOLDER: the Wine prefix in FOLDER, made once (its first start takes up to a minute
+# on a fresh machine; whoever comes meanwhile waits on its lock), and made again for another Wine.
+make_prefix() {
+  local version
+  version=$(dpkg-query -W -f '${Version}' wine64 2>/dev/null)
+  (
+    flock 8
+    if [ "$(cat "$1/.koralimbus-wine" 2>/dev/null)" != "$version" ]; then
+      WINEPREFIX=$1 env -u DISPLAY "$wine64" wineboot --init > "$1.log" 2>&1 < /dev/null 8>&-
+      WINEPREFIX=$1 env -u DISPLAY /usr/lib/wine/wineserver64 -w 8>&-
+      [ -f "$1/system.reg" ] || { cat "$1.log" >&2; exit 1; }
+      echo "$version" > "$1/.koralimbus-wine"
+    fi
+  ) 8> "$1.lock"
+}
+
 windows_setup() {
-  if [ "${KORALIMBUS_SKIP_WINDOWS:-}" = 1 ]; then
-    echo "Windows checks skipped (KORALIMBUS_SKIP_WINDOWS=1)"
-    exit 77
-  fi
+  [ "${KORALIMBUS_SKIP_WINDOWS:-}" != 1 ] || skip "the Windows checks (KORALIMBUS_SKIP_WINDOWS=1)"
   linux=$(realpath "$1")
   source=$(realpath "$2")
   local prefix=${3:-wine}
   wine64=/usr/lib/wine/wine64
-  local tool
-  for tool in "$wine64" python3; do
-    command -v "$tool" > /dev/null || fail "$tool is missing: run tools/install-deps.sh wine64 python3"
-  done
+  [ -x "$wine64" ] || skip "no Wine (tools/install-deps.sh --windows installs it)"
+  command -v python3 > /dev/null || fail "python3 is missing: run tools/install-deps.sh --windows"
+  # Only what is built: test.sh builds the Windows program before the suites (tools/windows-build.sh).
+  out=$source/build/windows
+  zip=$(ls "$out"/koralimbus-*-win64.zip 2>/dev/null | head -n1)
+  setup=$(ls "$out"/koralimbus-*-win64-setup.exe 2>/dev/null | head -n1)
+  [ -n "$zip" ] && [ -n "$setup" ] || skip "no Windows build in $out (tools/windows-build.sh makes it)"
+  version=$(sed -n 's/^project(koralimbus VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
   work=$(mktemp -d)
   trap windows_cleanup EXIT
   cd "$work" || exit 1
 
-  # The build (a few seconds once it is built; test.sh builds it before the checks start).
-  local out=$source/build/windows
-  "$source/tools/windows-build.sh" "$out" > build.log 2>&1 || { tail -n 40 build.log >&2; fail "the Windows build"; }
-  local zip
-  zip=$(ls "$out"/koralimbus-*-win64.zip 2>/dev/null | head -n1)
-  [ -n "$zip" ] || fail "no zip in $out"
-  # Unpacked under the build's lock, so that no other check's build replaces it meanwhile.
-  mkdir win
+  # Unpacked under the build's lock, so that no build replaces it meanwhile; the zip's one folder
+  # becomes win/.
+  mkdir zip
+  flock -s "$out.lock" cmake -E chdir zip cmake -E tar xf "$zip" || fail "cannot unpack $zip"
+  [ -d "zip/koralimbus-$version" ] || fail "the zip has no folder koralimbus-$version: $(ls zip)"
+  mv "zip/koralimbus-$version" win
   win=$work/win
-  flock -s "$out.lock" cmake -E chdir win cmake -E tar xf "$zip" || fail "cannot unpack $zip"
   [ -f win/koralimbus.exe ] || fail "no koralimbus.exe in $zip"
 
   # Wine: its own prefix, no dialogs, no desktop menus, no sound device but the one a check
@@ -58,19 +77,7 @@ windows_setup() {
   export HOME=$work/home
   mkdir -p "$HOME"
   printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
-  # The prefix is made once (its first start takes a while), one check at a time, and made again
-  # for another Wine.
-  local version
-  version=$(dpkg-query -W -f '${Version}' wine64 2>/dev/null)
-  (
-    flock 8
-    if [ "$(cat "$WINEPREFIX/.koralimbus-wine" 2>/dev/null)" != "$version" ]; then
-      env -u DISPLAY "$wine64" wineboot --init > wineboot.log 2>&1 < /dev/null 8>&-
-      env -u DISPLAY /usr/lib/wine/wineserver64 -w 8>&-
-      [ -f "$WINEPREFIX/system.reg" ] || { cat wineboot.log >&2; exit 1; }
-      echo "$version" > "$WINEPREFIX/.koralimbus-wine"
-    fi
-  ) 8> "$out/$prefix.lock" || fail "cannot make the Wine prefix $WINEPREFIX"
+  make_prefix "$WINEPREFIX" || fail "cannot make the Wine prefix $WINEPREFIX"
 }
 
 # The locks this script holds are not handed on: Wine's server outlives the program it starts.

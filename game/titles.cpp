@@ -1,5 +1,5 @@
 // titles.cpp -- the text-mode title and the graphics title, shown once before the first level.
-#include "titles/titles.h"
+#include "game/titles.h"
 
 #include <string>
 #include <string_view>
