@@ -5,8 +5,11 @@
 
 namespace program {
 
-bool WantsErrorBox(bool stdinTerminal, bool stderrTerminal, const std::string& display, const std::string& wayland) {
-  return !stdinTerminal && !stderrTerminal && (!display.empty() || !wayland.empty());
+bool WantsErrorBox(const StartedFrom& start) {
+  const bool display = !start.display.empty() || !start.wayland.empty();
+  if (start.setting == "0") return false;
+  if (start.setting == "1") return display;
+  return !start.controllingTerminal && !start.stdinTerminal && !start.stderrTerminal && display;
 }
 
 std::string ErrorBoxLineOf(const std::string& kept) {

@@ -6,9 +6,19 @@
 
 namespace program {
 
-// Started from a menu, not a terminal: neither standard input nor standard error is a terminal,
-// and there is a display (X11's `display` or Wayland's `wayland` named) to show a box on.
-bool WantsErrorBox(bool stdinTerminal, bool stderrTerminal, const std::string& display, const std::string& wayland);
+// How the process was started, as far as the box is concerned.
+struct StartedFrom {
+  bool controllingTerminal = false;  // the process belongs to a terminal's session
+  bool stdinTerminal = false, stderrTerminal = false;
+  std::string display, wayland;  // DISPLAY, WAYLAND_DISPLAY
+  std::string setting;           // KORALIMBUS_ERROR_BOX: "0" never, "1" whenever there is a display
+};
+// Started from a menu, not a terminal: the process has no terminal at all (a desktop starts it in
+// a session of its own, a terminal's programs share the terminal's), neither standard input nor
+// standard error is one, and there is a display (X11's or Wayland's) to show a box on.
+// KORALIMBUS_ERROR_BOX decides instead where it is 0 or 1: a script that runs the game in a
+// window with no one to close a box sets 0.
+bool WantsErrorBox(const StartedFrom& start);
 // The same for this process; false on Windows. One implementation per system:
 // error_box_posix.cpp, error_box_windows.cpp.
 bool WantsErrorBoxHere();

@@ -1,5 +1,6 @@
 // error_box_posix.cpp -- standard error kept as it is written, through a stream of glibc's own
 // (fopencookie) put in the place of `stderr`, which the libraries write through as well.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,8 +37,16 @@ ssize_t WriteKept(void*, const char* bytes, size_t size) {
 }  // namespace
 
 bool WantsErrorBoxHere() {
-  return WantsErrorBox(::isatty(STDIN_FILENO) == 1, ::isatty(STDERR_FILENO) == 1, Env("DISPLAY"),
-                       Env("WAYLAND_DISPLAY"));
+  StartedFrom start;
+  const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);  // ENXIO: no terminal of its own
+  start.controllingTerminal = tty >= 0;
+  if (tty >= 0) ::close(tty);
+  start.stdinTerminal = ::isatty(STDIN_FILENO) == 1;
+  start.stderrTerminal = ::isatty(STDERR_FILENO) == 1;
+  start.display = Env("DISPLAY");
+  start.wayland = Env("WAYLAND_DISPLAY");
+  start.setting = Env("KORALIMBUS_ERROR_BOX");
+  return WantsErrorBox(start);
 }
 
 void KeepStandardError() {

@@ -10,21 +10,34 @@ namespace {
 TEST(ErrorBox, OnlyWithoutATerminalAndWithADisplay) {
   struct Case {
     const char* what;
-    bool stdinTerminal, stderrTerminal;
+    bool controlling, stdinTerminal, stderrTerminal;
     const char* display;
     const char* wayland;
+    const char* setting;
     bool want;
   };
   const Case cases[] = {
-      {"from a menu on X11", false, false, ":0", "", true},
-      {"from a menu on Wayland", false, false, "", "wayland-0", true},
-      {"from a terminal", true, true, ":0", "", false},
-      {"from a terminal, standard error to a file", true, false, ":0", "", false},
-      {"a script piping its input, errors on the terminal", false, true, ":0", "", false},
-      {"no display to show a box on", false, false, "", "", false},
+      {"from a menu on X11", false, false, false, ":0", "", "", true},
+      {"from a menu on Wayland", false, false, false, "", "wayland-0", "", true},
+      {"from a terminal", true, true, true, ":0", "", "", false},
+      {"from a terminal, both streams sent to files", true, false, false, ":0", "", "", false},
+      {"no terminal, standard error on one", false, false, true, ":0", "", "", false},
+      {"no terminal, standard input on one", false, true, false, ":0", "", "", false},
+      {"no display to show a box on", false, false, false, "", "", "", false},
+      {"never, as a script asks", false, false, false, ":0", "", "0", false},
+      {"always, as asked", true, true, true, ":0", "", "1", true},
+      {"always, but no display", true, true, true, "", "", "1", false},
+      {"another setting: as without one", true, false, false, ":0", "", "yes", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(program::WantsErrorBox(c.stdinTerminal, c.stderrTerminal, c.display, c.wayland), c.want) << c.what;
+    program::StartedFrom start;
+    start.controllingTerminal = c.controlling;
+    start.stdinTerminal = c.stdinTerminal;
+    start.stderrTerminal = c.stderrTerminal;
+    start.display = c.display;
+    start.wayland = c.wayland;
+    start.setting = c.setting;
+    EXPECT_EQ(program::WantsErrorBox(start), c.want) << c.what;
   }
 }
 

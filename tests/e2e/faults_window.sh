@@ -138,8 +138,9 @@ cp "$program" menu/bin/koralimbus
 menu_error() {
   local what=$1 code=$2 keys=$3 line box size rc
   shift 3
-  (cd menu && XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/none SDL_AUDIODRIVER=dummy \
-    exec ./bin/koralimbus "$@" < /dev/null > ../out.txt 2> ../err.txt) &
+  # In a session of its own (setsid): no terminal, as a desktop starts it.
+  (cd menu && XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/none SDL_AUDIODRIVER=dummy KORALIMBUS_ERROR_BOX= \
+    exec setsid ./bin/koralimbus "$@" < /dev/null > ../out.txt 2> ../err.txt) &
   pid=$!
   if [ "$keys" != - ]; then
     wait_for "$what: no window appeared" has_window
@@ -182,14 +183,19 @@ menu_error() {
 menu_error "no graphics driver" 1 Return
 menu_error "a replay that is not there" 2 - --replay no-such.rec
 menu_error "an unwritable trace" 6 - --trace no-such-folder/trace.jsonl --frames 5
-# No box: with --headless, or with standard error on a terminal (script's), or Esc on the title.
-(cd menu && XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/none \
-  timeout 60 ./bin/koralimbus --headless --replay no-such.rec < /dev/null > ../out.txt 2> ../err.txt)
+# No box: with --headless; on a terminal (script's); in a session of its own with
+# KORALIMBUS_ERROR_BOX=0, as lib.bash sets for every check.
+(cd menu && XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$work/none KORALIMBUS_ERROR_BOX= \
+  exec timeout 60 setsid ./bin/koralimbus --headless --replay no-such.rec < /dev/null > ../out.txt 2> ../err.txt)
 rc=$?
 [ "$rc" -eq 2 ] || fail "--headless, a replay that is not there: exit $rc ($(cat err.txt))"
-need script xprop xwininfo
-SDL_AUDIODRIVER=dummy timeout 60 script -qec "$program --replay no-such.rec" /dev/null < /dev/null > out.txt 2>&1
+need script setsid
+KORALIMBUS_ERROR_BOX= SDL_AUDIODRIVER=dummy timeout 60 script -qec "$program --replay no-such.rec" /dev/null \
+  < /dev/null > out.txt 2>&1
 rc=$?
 [ "$rc" -eq 2 ] || fail "on a terminal, a replay that is not there: exit $rc ($(cat out.txt))"
+SDL_AUDIODRIVER=dummy timeout 60 setsid "$program" --replay no-such.rec < /dev/null > out.txt 2> err.txt
+rc=$?
+[ "$rc" -eq 2 ] || fail "KORALIMBUS_ERROR_BOX=0, a replay that is not there: exit $rc ($(cat err.txt))"
 echo "error box: ok"
 echo "ok"
