@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "boundary/screen.h"
 #include "services/crt.h"
@@ -18,6 +17,7 @@
 #include "services/graph.h"
 #include "shapes/shapes.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -330,8 +330,8 @@ TEST_F(FrameCache, ModeOpenedAgainBetweenFrames) {
 // Text in a stroked font comes out in the bitmap font while its file cannot be found; once it
 // can be (another file root, graphics opened anew), the frames show the stroked font.
 TEST_F(FrameCache, FontFileThatAppearsOrGoes) {
-  // A folder of this process's own: other test runs on the machine may be at it too.
-  const fs::path bare = fs::path(testing::TempDir()) / ("frame_cache_no_fonts_" + std::to_string(getpid()));
+  const kortest::TempDir temp("frame-cache-no-fonts");
+  const fs::path& bare = temp.Root();
   fs::create_directories(bare / "drivers");
   fs::copy_file(fs::path(kortest::SourceDir()) / "drivers" / "EGAVGA.BGI", bare / "drivers" / "EGAVGA.BGI",
                 fs::copy_options::overwrite_existing);
@@ -377,7 +377,6 @@ TEST_F(FrameCache, FontFileThatAppearsOrGoes) {
     EXPECT_EQ(FirstDifference(cached, anew), "");
     EXPECT_LT(cached.drawn, anew.drawn);
   }
-  fs::remove_all(bare);
 }
 
 // A frame that goes on and on without turning pages is drawn as it comes and logs only so much.

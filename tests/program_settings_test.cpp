@@ -22,14 +22,8 @@ using program::Settings;
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           (std::string("settings-") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  kortest::TempDir temp_{"settings"};
+  fs::path dir_ = temp_.Root();
 };
 
 TEST(Settings, WhatAFileSays) {

@@ -1,7 +1,6 @@
 // program_window_settings_test.cpp -- the window's settings in one run: the command line over the
 // file, and the player's changes written back over what was read, and only those.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,16 +64,9 @@ TEST(WindowSettings, TheCommandLineWinsForThisRun) {
 
 class Keeper : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Of this process alone: the same test may run elsewhere on the machine at the same time.
-    dir_ = fs::path(testing::TempDir()) / ("window-settings-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "settings.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-  std::string path_;
+  kortest::TempDir temp_{"window-settings"};
+  fs::path dir_ = temp_.Root();
+  std::string path_ = (dir_ / "settings.ini").string();
 };
 
 TEST_F(Keeper, WritesThePlayersChangesOverWhatWasReadAndNothingElse) {

@@ -23,11 +23,14 @@ constexpr int kBuffer = 256;
 
 // Plays a wave as an audio device would: a buffer at a time, each asked for when the device's
 // clock reaches it. `changes` are given to the wave at their own times, before the buffer that
-// plays them is asked for.
+// plays them is asked for, and the program waits right after each unless it says not (the stop
+// at the end of a frame that sounds the tone again at once).
 struct Change {
   unsigned hz;
   double ms;  // on the host's clock
+  bool waits = true;
 };
+constexpr unsigned kWait = ~0u;  // no change: the program waits then
 // `pace`: the device's clock against the host's (1.05: it takes its samples 5% faster); `stallMs`
 // more before the buffer asked for at `stallAtMs`.
 struct Device {
@@ -48,7 +51,8 @@ std::vector<float> Play(const std::vector<Change>& changes, double seconds, Devi
       d.stallAtMs = -1;
     }
     while (next < changes.size() && changes[next].ms <= nowMs) {
-      wave.SetTone(changes[next].hz, static_cast<uint64_t>(changes[next].ms * 1000.0));
+      if (changes[next].hz != kWait) wave.SetTone(changes[next].hz, static_cast<uint64_t>(changes[next].ms * 1000.0));
+      if (changes[next].waits) wave.Settle();
       ++next;
     }
     std::vector<float> b(static_cast<size_t>(d.buffer), 99.0f);
@@ -155,7 +159,8 @@ TEST(SquareWave, AToneLastsAsLongAsItWasSounded) {
 TEST(SquareWave, ChangesPlayAFixedLatencyAfterTheyWereMade) {
   const SquareWave wave(kRate, kBuffer);
   const double latencyMs = static_cast<double>(wave.LatencyMicros()) / 1000.0;
-  EXPECT_LT(latencyMs, 15.0);
+  // One buffer (5.33 ms) and a margin: what a key takes to be heard, beyond its frame.
+  EXPECT_LT(latencyMs, 8.0);
   for (double at : {1050.0, 1123.4}) {
     const auto s = Play({{440, at}}, 0.3);
     // Sample i plays the host's time 1000 - latency + i / rate.
@@ -171,7 +176,7 @@ TEST(SquareWave, AStopFollowedAtOnceByAStartLeavesNoGap) {
   for (int f = 0; f < 20; ++f) {
     const double start = 1000.0 + f * 10.2;
     frames.push_back({50, start});
-    frames.push_back({0, start + 10.0});
+    frames.push_back({0, start + 10.0, f == 19});
   }
   const auto s = Play(frames, 0.6);
   const Span loud = Loud(s);
@@ -199,7 +204,7 @@ TEST(SquareWave, ADeviceOffTheClockOrLateOnceKeepsTheLengths) {
     std::vector<Change> changes;
     for (int f = 0; f < 10; ++f) {
       changes.push_back({50, 1600.0 + f * 10.2});
-      changes.push_back({0, 1610.0 + f * 10.2});
+      changes.push_back({0, 1610.0 + f * 10.2, f == 9});
     }
     changes.push_back({500, 1900.0});
     changes.push_back({0, 1910.1});
@@ -214,6 +219,32 @@ TEST(SquareWave, ADeviceOffTheClockOrLateOnceKeepsTheLengths) {
     EXPECT_NEAR(ms(torpedo), 10.1, 0.5);
     EXPECT_NEAR(ms(buzz), 101.8, 1.5);
     EXPECT_LE(LongestQuiet(s, static_cast<size_t>(buzz.first), static_cast<size_t>(buzz.last)), 1u) << "a gap";
+  }
+}
+
+// Where the program is slow to come back (a busy processor), a stop is held until it is known to
+// be a silence: the tone sounds on, a little longer if need be, and never breaks.
+TEST(SquareWave, AStopIsPlayedOnlyOnceTheProgramWaitsAfterIt) {
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    double loudMs, within;
+    size_t longestQuiet;  // samples, between the first loud sample and the last
+  };
+  const Case cases[] = {
+      {"the buzz restarted 3 ms after its stop", {{50, 1000.0}, {0, 1013.5, false}, {50, 1016.5}, {0, 1026.5}}, 26.5, 0.1, 1},
+      {"the wait after a stop 1 ms late, within the margin", {{500, 1000.0}, {0, 1010.0, false}, {kWait, 1011.0}}, 10.0, 0.05, 0},
+      {"the wait after a stop 6 ms late", {{500, 1000.0}, {0, 1010.0, false}, {kWait, 1016.0}}, 10.0, 6.0, 0},
+      {"no wait after a stop: a bridge's time", {{500, 1000.0}, {0, 1010.0, false}}, 10.0, 6.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto s = Play(c.changes, 0.3);
+    const Span loud = Loud(s);
+    ASSERT_GE(loud.first, 0);
+    EXPECT_GE(loud.Ms(), c.loudMs - 0.05);
+    EXPECT_LE(loud.Ms(), c.loudMs + c.within);
+    EXPECT_LE(LongestQuiet(s, static_cast<size_t>(loud.first), static_cast<size_t>(loud.last)), c.longestQuiet + 1);
   }
 }
 
@@ -258,19 +289,24 @@ TEST(Speaker, OnTheDiskDriverTheBuzzIsOneToneAndATorpedoLastsItsFrame) {
     const auto opened = Clock::now();
     sdlhost::Speaker speaker(false);
     ASSERT_EQ(SDL_GetCurrentAudioDriver() != nullptr ? std::string(SDL_GetCurrentAudioDriver()) : "", "disk");
-    sleepMs(50);
+    // The game's waits, as the window host's Delay makes them.
+    const auto wait = [&speaker, &sleepMs](double ms) {
+      speaker.Settle();
+      sleepMs(ms);
+    };
+    wait(50);
     for (int frame = 0; frame < 10; ++frame) {  // ten frames of air refill
       speaker.Tone(50);
-      sleepMs(10);
+      wait(10);
       speaker.Tone(0);  // the end of the frame; the next one starts the buzz again at once
     }
-    sleepMs(100);
+    wait(100);
     const auto start = Clock::now();
     speaker.Tone(500);  // a frame with a torpedo launch
-    sleepMs(10);
+    wait(10);
     speaker.Tone(0);
     torpedoMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    sleepMs(150);
+    wait(150);
     openMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
   }
   SDL_Quit();

@@ -12,6 +12,7 @@
 #include "boundary/keyboard.h"
 #include "boundary/screen.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_pacing.h"
 #include "services/crt.h"
 #include "services/graph.h"
 #include "support/fixture.h"
@@ -539,6 +540,52 @@ TEST_F(Window, WorksWithTheSpeakerOnOrWithoutAnAudioDevice) {
   Sound(880);
   NoSound();
   EXPECT_EQ(crt::CurrentTone(), 0u);
+}
+
+// A text screen waiting for a key is shown again only when it may have changed: the game did
+// more than hand over its picture, an event came, or the blink took a step (every 125 ms).
+TEST(KeyWaits, ShowThePictureAgainOnlyWhenItMayHaveChanged) {
+  struct Wait {
+    uint64_t entered, ended;  // milliseconds on the host's clock
+    bool events = false;
+    int presents = 1;  // before it
+    bool polled = false;  // the game polled or slept before it
+  };
+  struct Case {
+    const char* what;
+    std::vector<Wait> waits;
+    std::vector<bool> shows;
+  };
+  const Case cases[] = {
+      {"waits that find no key, within a step", {{0, 20}, {20, 40}, {40, 60}, {60, 80}}, {true, true, false, false}},
+      {"the blink's next step", {{0, 20}, {20, 40}, {100, 120}, {120, 126}, {126, 140}}, {true, true, false, false, true}},
+      {"an event", {{0, 20}, {20, 40, true}, {40, 60}, {60, 80}}, {true, true, true, false}},
+      {"the game went on between", {{0, 20}, {20, 40}, {40, 60, false, 2}, {60, 80, false, 1, true}, {80, 90}},
+       {true, true, true, true, true}},
+      // Captured between 124 and 126 ms: of either step, so shown again.
+      {"a picture captured across a step", {{0, 20}, {20, 124}, {126, 130}, {130, 140}, {140, 150}},
+       {true, true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sdlhost::Pacer pacer;
+    for (size_t i = 0; i < c.waits.size(); ++i) {
+      const Wait& w = c.waits[i];
+      if (w.polled) pacer.Polled();
+      for (int p = 0; p < w.presents; ++p) pacer.Presented();
+      const bool shows = pacer.KeyWaitShows(w.entered);
+      EXPECT_EQ(shows, c.shows[i]) << "wait " << i;
+      pacer.KeyWaited(w.entered, w.ended, shows, w.events);
+    }
+  }
+}
+
+TEST(KeyWaits, BlockUntilTheBlinksNextStepAndLookForATerminationEvery20Ms) {
+  const sdlhost::Pacer pacer;
+  EXPECT_EQ(pacer.KeyWaitMillis(0), 20);
+  EXPECT_EQ(pacer.KeyWaitMillis(118), 7);
+  EXPECT_EQ(pacer.KeyWaitMillis(124), 1);
+  EXPECT_EQ(pacer.KeyWaitMillis(125), 20);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 # --test-hooks builds the page's test build instead (default build/web-test): the program and
 # page.js with the hooks the page's tests call (KORALIMBUS_WEB_TEST_HOOKS, web/test/hooks/),
 # which the shipped page has none of.
+# Last, web/deliver.mjs gives the program's files their content's hash in their name, draws the
+# icons and writes the manifest, the service worker and the gzip and brotli copies (docs/web.md).
+# The icons come from the desktop build's icon drawer: KORALIMBUS_ICON names one built already,
+# else it is built here, natively, alone (output-folder-icons).
 # Usage: tools/web-build.sh [--test-hooks] [output-folder]   (JOBS=n: parallel jobs, 8)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -93,4 +97,16 @@ rm -f "$out/page.css"  # of an older build
   printf '");\n'
 } > "$out/koralimbus-wasm.js.tmp"
 mv "$out/koralimbus-wasm.js.tmp" "$out/koralimbus-wasm.js"
+
+drawer=${KORALIMBUS_ICON:-}
+if [ -z "$drawer" ]; then
+  icons=$out-icons
+  if [ ! -f "$icons/build.ninja" ]; then
+    cmake -S "$src" -B "$icons" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORALIMBUS_BENCH=OFF -DKORALIMBUS_TESTS=OFF > "$icons.log" 2>&1 ||
+      { cat "$icons.log" >&2; exit 1; }
+  fi
+  cmake --build "$icons" -j "${JOBS:-8}" --target koralimbus_icon > "$icons.log" 2>&1 || { cat "$icons.log" >&2; exit 1; }
+  drawer=$icons/tools/icons/koralimbus_icon
+fi
+node "$src/web/deliver.mjs" "$out" "$drawer"
 echo "web page built: $out/index.html"

@@ -110,10 +110,13 @@ class SdlHost final : public Host, private sdlhost::Paced {
     if (setup_.vsync && !presenter_->Vsync()) {
       std::fprintf(stderr, "koralimbus: this display offers no vsync; pictures are shown without it\n");
     }
+    // Only a presenter that waits for the display's refresh holds pictures to its rate; the
+    // others show every one, and a compositor takes the newest.
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
-        mode.refresh_rate > 0) {
-      pacer_.SetRefresh(mode.refresh_rate);
+    if (presenter_->Vsync()) {
+      const bool known = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+                         mode.refresh_rate > 0;
+      pacer_.SetRefresh(known ? mode.refresh_rate : 60);
     }
     logs_.Open();
     keys_ = sdlhost::KeyBindings(options.keys);
@@ -139,21 +142,35 @@ class SdlHost final : public Host, private sdlhost::Paced {
 
   bool Ok() const { return ok_; }
 
-  void Present(const screen::Screen& s) override { screen_ = &s; }
+  void Present(const screen::Screen& s) override {
+    screen_ = &s;
+    pacer_.Presented();
+  }
 
   void Sleep(uint64_t micros) override {
+    speaker_->Settle();  // a stop the game made since its last wait is a silence
     const Clock::time_point deadline = pacer_.Sleep(micros, *this);
     logs_.WaitEnded(pacer_.LastWait(), deadline);
   }
 
   void WaitForKey() override {
-    Hold();
-    Show(false);
+    speaker_->Settle();
+    bool events = Hold() != Clock::duration{};
+    const uint64_t entered = Micros() / 1000;
+    // Shown again only if it may have changed: in a wait for a key that finds none the game
+    // hands over the same picture, whose blink alone moves on.
+    const bool shows = pacer_.KeyWaitShows(entered);
+    if (shows) Show(false);
+    // Blocks until an event, or the blink's next step; SDL asked the window system last as it
+    // timed out, so only an event has the rest gathered.
     SDL_Event ev;
-    // Short enough to show blinking text and cursor on time.
-    if (SDL_WaitEventTimeout(&ev, 20) != 0) Handle(ev);
-    Gather();
-    pacer_.Waited();
+    if (SDL_WaitEventTimeout(&ev, pacer_.KeyWaitMillis(Micros() / 1000)) != 0) {
+      Handle(ev);
+      events = true;
+      SDL_PumpEvents();
+    }
+    ReadQueue();
+    pacer_.KeyWaited(entered, Micros() / 1000, shows, events);
   }
 
   void Poll() override {
@@ -162,6 +179,7 @@ class SdlHost final : public Host, private sdlhost::Paced {
     // pictures shown here too; one that also waits gets them shown inside its waits, where the
     // time they take counts towards the wait.
     const bool waits = pacer_.Waits();
+    pacer_.Polled();
     if (waits) {
       ReadQueue();
     } else {

@@ -1,15 +1,42 @@
-// sdl_pacing.cpp -- the window host's waits: on time, the pictures at the display's refresh, the
-// events gathered in the last slice.
+// sdl_pacing.cpp -- the window host's waits: on time, every picture at the start of the wait
+// after it, the events gathered in the last slice, the waits for a key blocking.
 #include "hosts/sdl/sdl_pacing.h"
 
 #include <algorithm>
 #include <thread>
 
+#include "boundary/screen.h"
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace sdlhost {
 
+namespace {
+
+// The blink of the text screen changes no more often than this: the cursor's half period.
+constexpr uint64_t kPhaseMs = screen::kCursorPeriodMs / 2;
+
+}  // namespace
+
+Pacer::Pacer() {
+#if defined(__linux__)
+  // The system lets a sleep run up to 50 us long to wake threads together; the wait would spin
+  // that out. Our sleeps are few, one a frame: they are asked to wake on time.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
 Clock::time_point Pacer::Sleep(uint64_t micros, Paced& host) {
-  host.Hold();
-  Clock::time_point deadline = Clock::now() + std::chrono::microseconds(micros);
+  Polled();
+  const Clock::time_point asked = Clock::now();
+  // In play the game draws its next frame between two waits: some microseconds of its own, a
+  // tenth of a millisecond in a window whose caches the last picture took. The 10 ms of a frame
+  // run from the end of the wait before, so that the frame lasts them.
+  const Clock::time_point from = asked - lastWait_ <= kCarry ? lastWait_ : asked;
+  Clock::time_point deadline = from + std::chrono::microseconds(micros);
+  deadline += host.Hold();
   host.ShowPicture();
   bool gathered = false;  // the events of the last slice
   Clock::time_point lastGathered = Clock::now();
@@ -41,7 +68,7 @@ Clock::time_point Pacer::Sleep(uint64_t micros, Paced& host) {
 }
 
 bool Pacer::Due(Clock::time_point t, bool force) {
-  if (!force && t - lastPresent_ < gap_) {
+  if (!force && gap_ > Clock::duration{} && t - lastPresent_ < gap_) {
     pending_ = true;
     return false;
   }
@@ -57,6 +84,30 @@ void Pacer::Shown(Clock::time_point t, Clock::time_point shown) {
 void Pacer::Sent(Clock::time_point t) {
   lastPresent_ = t;
   pending_ = false;
+}
+
+bool Pacer::KeyWaitShows(uint64_t millis) const {
+  return !keyWaitShown_ || presents_ != 1 || millis / kPhaseMs != keyWaitPhase_;
+}
+
+int Pacer::KeyWaitMillis(uint64_t millis) const {
+  return static_cast<int>(std::min<uint64_t>(kKeyWaitLook, kPhaseMs - millis % kPhaseMs));
+}
+
+void Pacer::KeyWaited(uint64_t enteredMillis, uint64_t millis, bool shown, bool events) {
+  if (shown) {
+    // The picture was captured between the last wait's end and this one's start: its phase is
+    // known if the two lie within one, right after another wait for a key.
+    keyWaitShown_ = afterKeyWait_ && presents_ == 1 && enteredMillis / kPhaseMs == keyWaitEnded_ / kPhaseMs;
+    keyWaitPhase_ = enteredMillis / kPhaseMs;
+  }
+  // An event may change what the game shows (a key) or what the window does (an uncovering); the
+  // next picture is captured after this end, of its phase or later.
+  if (events || millis / kPhaseMs != keyWaitPhase_) keyWaitShown_ = false;
+  keyWaitEnded_ = millis;
+  afterKeyWait_ = true;
+  presents_ = 0;
+  Waited();
 }
 
 // Sleeps until `until`: aimed early by how late the system's sleeps have woken lately, and what is

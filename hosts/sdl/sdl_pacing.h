@@ -1,7 +1,9 @@
-// sdl_pacing.h -- how the window host spends the game's waits (Delay): each ends on time and
-// never early; the pictures go out no faster than the display refreshes; and the window system
-// is asked for its events once, in the wait's last slice, so that what they bring is there for
-// the KeyPressed after it and the time they take counts towards the wait.
+// sdl_pacing.h -- how the window host spends the game's waits (Delay): each ends on its deadline and
+// never early; every picture the game shows goes out at the start of the wait after it (no
+// faster than the display refreshes where the presenter waits for it); the window system is asked
+// for its events once, in the wait's last slice, so that what they bring is there for the
+// KeyPressed after it and the time they take counts towards the wait; and the waits for a key
+// block until an event or the next blink, showing the picture again only if it may have changed.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -26,13 +28,18 @@ class Paced {
 
 class Pacer {
  public:
-  // The display's refresh rate; 60 Hz until told.
-  void SetRefresh(int hz) { gap_ = std::chrono::microseconds(1'000'000 / hz); }
+  Pacer();
 
-  // Waits `micros` from now, showing a picture held back when it is due and gathering the events
-  // in the last slice, and now and then in a long wait so that the window still answers (a close,
-  // an uncovering). A hold in the middle of the wait adds what was left of it after. Returns the
-  // deadline it kept, the holds included.
+  // Where the presenter waits for the display's refresh (vsync), its rate: a picture more often
+  // than that would wait for the one before. 0 (the start): every picture goes out.
+  void SetRefresh(int hz) { gap_ = hz > 0 ? Clock::duration(std::chrono::microseconds(1'000'000 / hz)) : Clock::duration{}; }
+
+  // Waits `micros`, counted from the end of the wait before when the game comes back within
+  // kCarry (a frame: what the game and the window did in between comes off the wait, as the
+  // present does), else from now. Shows the picture first, one held back when it is due, and
+  // gathers the events in the last slice, and now and then in a long wait so that the window
+  // still answers (a close, an uncovering). A hold in the middle of the wait adds what was left
+  // of it after. Returns the deadline it kept, the holds included.
   Clock::time_point Sleep(uint64_t micros, Paced& host);
   // Another wait ended (WaitForKey), or Sleep's: now.
   void Waited() { lastWait_ = Clock::now(); }
@@ -49,6 +56,21 @@ class Pacer {
   // A picture went out at `t`, at a cost that says nothing of the next (a test's read-back).
   void Sent(Clock::time_point t);
 
+  // The waits for a key (WaitForKey). The game hands over a picture (Present) before each; two
+  // waits for a key with only that one Present between them, and no event in the first, have the
+  // game finding no key and nothing else: the picture is the same but for the blink, whose phase
+  // is read off the host's clock (`millis`, as the screen's). Anything else the game does
+  // (Sleep, Poll, another Present) may have changed it.
+  void Presented() { ++presents_; }
+  void Polled() { keyWaitShown_ = afterKeyWait_ = false; }
+  // Whether the wait for a key starting at `millis` shows the picture again.
+  bool KeyWaitShows(uint64_t millis) const;
+  // How long it may block for an event: to the next change of the blink, at most kKeyWaitLook.
+  int KeyWaitMillis(uint64_t millis) const;
+  // It ends at `millis`, having started at `enteredMillis`: it showed the picture if `shown`,
+  // and handled events (or held the game) if `events`.
+  void KeyWaited(uint64_t enteredMillis, uint64_t millis, bool shown, bool events);
+
  private:
   // Room left for a present's cost varying from one picture to the next.
   static constexpr std::chrono::microseconds kPresentMargin{1000};
@@ -60,17 +82,29 @@ class Pacer {
   static constexpr std::chrono::milliseconds kLongestNap{50};
   // Sleeps shorter than this are spun out instead.
   static constexpr std::chrono::microseconds kShortestNap{50};
+  // A game that comes back to wait within this of a wait's end is taken to be playing frames.
+  static constexpr std::chrono::microseconds kCarry{500};
+  // A wait for a key returns at least this often (milliseconds): the program looks for a
+  // termination then.
+  static constexpr int kKeyWaitLook = 20;
 
   void NapUntil(Clock::time_point until);
   bool ShowsWithin(Clock::time_point deadline) const;
 
-  Clock::duration gap_ = std::chrono::microseconds(1'000'000 / 60);  // one refresh of the display
+  Clock::duration gap_{};          // one refresh of a display that paces the pictures
   Clock::time_point lastPresent_{};
   bool pending_ = false;           // a picture was held back
   Clock::time_point lastWait_{};   // when the last Sleep or WaitForKey returned
   Clock::duration presentCost_{};  // how long showing a picture takes, smoothed
   Clock::duration oversleep_{};    // how late the system's sleeps wake, smoothed
   Clock::duration gatherCost_{};   // how long gathering the events takes, smoothed
+  // The waits for a key: the last one left the picture shown as it was at blink phase
+  // keyWaitPhase_, and handled no event; presents_ counts the Presents since.
+  bool keyWaitShown_ = false;
+  uint64_t keyWaitPhase_ = 0;
+  uint64_t keyWaitEnded_ = 0;   // when the last one ended
+  bool afterKeyWait_ = false;   // nothing but Presents since it
+  int presents_ = 0;
 };
 
 }  // namespace sdlhost

@@ -42,7 +42,7 @@ void Speaker::Open(std::string& why) {
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 256;  // about 5 ms: the tone is looked at that often
+  want.samples = 256;  // about 5 ms: the tone is looked at that often, and played that late
   want.callback = &Speaker::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};

@@ -23,6 +23,11 @@ class Speaker {
     hz_ = hz;
     if (wave_ && !muted_) wave_->SetTone(hz, Now());
   }
+  // The game waits (Delay, a wait for a key): a stop it made since its last wait is a silence,
+  // not the end of a frame that sounds the tone again at once.
+  void Settle() {
+    if (wave_) wave_->Settle();
+  }
   // Muted from now on, or sounding again; a speaker that started muted opens its device at the
   // first unmuting.
   void SetMuted(bool mute);

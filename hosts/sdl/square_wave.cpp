@@ -13,8 +13,9 @@ double Integral(double x) {
   return f < 0.5 ? f : 1.0 - f;
 }
 
-// Room for the audio thread's callbacks coming a little early or late.
-constexpr uint64_t kJitterMicros = 3000;
+// Room for the audio thread's callbacks coming a little early or late, and for the program's
+// wait after a stop.
+constexpr uint64_t kJitterMicros = 2000;
 // A stream this far from where it should be has stalled for long: it starts afresh, come what may.
 constexpr double kResyncMicros = 250'000;
 
@@ -22,14 +23,19 @@ constexpr double kResyncMicros = 250'000;
 
 SquareWave::SquareWave(int sampleRate, int bufferSamples) : rate_(sampleRate > 0 ? sampleRate : 48000) {
   const auto buffer = static_cast<uint64_t>(std::max(bufferSamples, 1)) * 1'000'000 / static_cast<uint64_t>(rate_);
-  // Every change stamped within the span of a buffer, and the restart of a tone that may bridge
-  // a stop at its end, has arrived by the time the buffer is filled.
-  latency_ = buffer + kBridgeMicros + kJitterMicros;
+  // Every change stamped within the span of a buffer, and the wait that settles a stop at its
+  // end, has arrived by the time the buffer is filled.
+  latency_ = buffer + kJitterMicros;
 }
 
 void SquareWave::SetTone(unsigned hz, uint64_t micros) {
   std::lock_guard<std::mutex> lock(mutex_);
-  changes_.push_back(Change{hz, micros});
+  changes_.push_back(Change{hz, micros, ++made_});
+}
+
+void SquareWave::Settle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settled_ = made_;
 }
 
 double SquareWave::PerSample(double nominal) const {
@@ -78,13 +84,16 @@ void SquareWave::Fill(float* out, size_t n, uint64_t nowMicros) {
   const double end = streamMicros_ + static_cast<double>(n) * perSample;
 
   // The changes due in this buffer, taken under the lock; a stop closely followed by a start is
-  // dropped, so the tone sounds on.
+  // dropped, so the tone sounds on. A stop with nothing after it that the program has not waited
+  // after yet, nor for a bridge's time, waits in the queue: the start may still come. Once it is
+  // settled it plays where it was made, or at once if the stream is past that.
   std::array<Change, 64> due;
   size_t count = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     while (!changes_.empty() && count < due.size() && static_cast<double>(changes_.front().micros) < end) {
       const Change c = changes_.front();
+      if (c.hz == 0 && changes_.size() == 1 && c.number > settled_ && nowMicros < c.micros + kBridgeMicros) break;
       changes_.pop_front();
       if (c.hz == 0 && !changes_.empty() && changes_.front().hz != 0 &&
           changes_.front().micros - c.micros < kBridgeMicros) {

@@ -2,7 +2,8 @@
 # Builds the browser page into this build's folder (web/, and its test build web-test/; later runs
 # rebuild only what changed) and plays it in headless Chromium with Playwright: the bundler, the
 # shipped page without the test hooks, then the test build with the keyboard, the touch controls,
-# a game controller, settings, the picture download. Usage: bash web_page.sh <koralimbus>
+# a game controller, settings, the picture download; and the shipped page as an app (offline, cached,
+# its manifest and icons, compressed). Usage: bash web_page.sh <koralimbus>
 # <source-dir>, from the build dir. Nothing here installs anything or reaches the network:
 # ./test.sh installs emscripten, chromium and the npm packages (into build/web-node) beforehand;
 # without one of them, or with KORALIMBUS_SKIP_WEB=1, the test says so and is skipped (77).
@@ -43,6 +44,8 @@ export KORALIMBUS_WEB_NODE=$node_folder
 node "$src/web/test/bundle.test.mjs" || fail "the bundler (web/bundle.mjs)"
 
 bin=$PWD
+# The icons come from this build's own icon drawer, built beside the program.
+[ -x "$bin/tools/icons/koralimbus_icon" ] && export KORALIMBUS_ICON=$bin/tools/icons/koralimbus_icon
 for variant in web web-test; do
   flags=()
   [ $variant = web-test ] && flags=(--test-hooks)
@@ -56,6 +59,7 @@ flock 8
 flock 9
 status=0
 node "$src/web/test/shipped.test.mjs" "$bin/web" "$bin/web-test" || status=1
+node "$src/web/test/app.test.mjs" "$bin/web" || status=1
 node "$src/web/test/web_page.test.mjs" "$bin/web-test" || status=1
 node "$src/web/test/web_controls.test.mjs" "$bin/web-test" || status=1
 exit $status

@@ -4,7 +4,7 @@
 // and gzipped. Min / median / max over several runs, each in a fresh browser profile.
 //
 // Usage: [chrt -r 1] [taskset -c CPUS] node tools/perf/page.mjs [FOLDER] [--runs N]
-//          [--seconds S] [--disk] [--floor] [--window WxH]
+//          [--seconds S] [--disk] [--floor] [--window WxH] [--taps N]
 //   FOLDER   a built page (default build/web); any older build works too, for a before figure
 //   --runs   runs, each a new browser (default 5)
 //   --seconds  seconds of play measured in each run (default 6)
@@ -12,6 +12,8 @@
 //   --floor  also the machine's floor for the first picture: navigation to the start of the one
 //            script of an empty page, and to the paint of its one small image, served the same
 //            way, in the same browser set-up
+//   --taps   a storm of N taps each half second on Fire (the touch controls switched on), all
+//            through the seconds measured: the figures are then the game's under the storm
 //   --window the browser window's size in CSS pixels (default 1024x800); the page shows the
 //            picture as large as fits, and each run says at what size
 //   chrt -r 1  (as root) the browser with every thread at real-time priority, woken at once:
@@ -52,6 +54,7 @@ function option(name, fallback) {
 }
 const runs = option('--runs', 5);
 const seconds = option('--seconds', 6);
+const taps = option('--taps', 0);
 const disk = args.includes('--disk');
 const floor = args.includes('--floor');
 const windowSize = (() => {
@@ -131,6 +134,7 @@ const launch = (profile) => chromium.launchPersistentContext(profile, {
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
   viewport: windowSize,
+  hasTouch: taps > 0,
 });
 
 const metrics = async (cdp) => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
@@ -140,6 +144,13 @@ async function measureOnce(url) {
   const context = await launch(profile);
   try {
     await context.addInitScript(instrument);
+    if (taps) {
+      await context.addInitScript(() => {
+        try {
+          localStorage.setItem('koralimbus.settings', JSON.stringify({ touch: true }));
+        } catch { /* the storm then finds no button, and says so */ }
+      });
+    }
     const page = context.pages()[0] || await context.newPage();
     const loaded = [];
     page.on('response', (r) => loaded.push(r.url()));
@@ -187,7 +198,35 @@ async function measureOnce(url) {
     await cdp.send('Performance.enable');
     const before = await metrics(cdp);
     const from = await page.evaluate(() => ({ asked: window.__pagePerf.asked.length, resumed: window.__pagePerf.resumed.length }));
+    // The storm: every 4 ms its share of the taps, a finger down and up on Fire, sent as touches
+    // through the browser's own input (no timer of the page's: one would move the figures itself).
+    const storm = taps ? (async () => {
+      const fire = await page.evaluate(() => {
+        const el = document.getElementById('fire');
+        if (!el || el.offsetWidth === 0) return null;
+        const r = el.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      if (!fire) throw new Error('--taps: the page shows no Fire button');
+      const input = await context.newCDPSession(page);
+      const each = Math.max(1, Math.round(taps / 125)), end = Date.now() + seconds * 1000;
+      // Sent without waiting for each to be taken: the browser queues them, as it does a
+      // real finger's; the storm is what it took within the seconds.
+      let sent = 0, taken = 0;
+      const pending = [];
+      while (Date.now() < end) {
+        for (let i = 0; i < each; i++, sent++) {
+          input.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...fire, id: 1 }] }).catch(() => {});
+          pending.push(input.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] })
+            .then(() => { if (Date.now() < end) taken++; }, () => {}));
+        }
+        await new Promise((r) => setTimeout(r, 4));
+      }
+      await Promise.all(pending);
+      return taken;
+    })() : null;
     await new Promise((r) => setTimeout(r, seconds * 1000));
+    const tapped = storm ? await storm : 0;
     const after = await metrics(cdp);
     const log = await page.evaluate(() => window.__pagePerf);
     // The host's own record of its frames, where it keeps one (wait asked for, wait over): the
@@ -243,6 +282,7 @@ async function measureOnce(url) {
       }),
       loaded,
       pictures: log.pictures,
+      tapped,
     };
   } finally {
     await context.close();
@@ -291,7 +331,8 @@ async function startServer(folder) {
 const server = disk ? null : await startServer(folder);
 const url = disk ? pathToFileURL(join(folder, 'index.html')).href : `http://127.0.0.1:${server.port}/index.html`;
 const affinity = (readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/) || [])[1];
-console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}, window ${windowSize.width}x${windowSize.height}`);
+console.log(`page: ${folder} ${disk ? '(from disk)' : '(served)'}, window ${windowSize.width}x${windowSize.height}` +
+  (taps ? `, a storm of ${taps} taps each half second on Fire` : ''));
 // The browser inherits this process's scheduling: say whether it runs under `chrt`, since that
 // moves the 99th percentile on a machine that holds woken threads back (docs/PERFORMANCE.md).
 const scheduling = (() => {
@@ -308,7 +349,8 @@ try {
     results.push(r);
     console.log(`run ${i + 1}: period median ${fmt(r.period.median)} ms, p99 ${fmt(r.period.p99)} ms (${r.period.n} frames), ` +
       `game's time ${fmt(r.drawing)} ms, work before each wait ${fmt(r.work)} ms, busy ${fmt(r.busy, 1)} %, ` +
-      `CPU ${fmt(r.cpu, 1)} %, poster ${r.poster ? fmt(r.poster.decoded, 1) + '/' + fmt(r.poster.painted, 1) : '-'} ms, first picture ${fmt(r.firstPicture, 1)} ms, shown at ${r.shownAt}${r.isolated ? ', cross-origin isolated' : ''}`);
+      `CPU ${fmt(r.cpu, 1)} %, poster ${r.poster ? fmt(r.poster.decoded, 1) + '/' + fmt(r.poster.painted, 1) : '-'} ms, first picture ${fmt(r.firstPicture, 1)} ms, shown at ${r.shownAt}${r.isolated ? ', cross-origin isolated' : ''}` +
+      (taps ? `, ${r.tapped} taps (${fmt(r.tapped / seconds / 2, 0)} a half second)` : ''));
   }
 } finally {
   if (server) server.close();
@@ -360,5 +402,6 @@ for (const name of names) {
   } catch { /* not a file of the folder */ }
 }
 console.log(`what the page loads: ${raw} bytes, gzipped ${zipped}`);
-const all = readdirSync(folder).filter((n) => statSync(join(folder, n)).isFile());
+// The build's compressed copies (NAME.gz, NAME.br) are the same files again.
+const all = readdirSync(folder).filter((n) => statSync(join(folder, n)).isFile() && !/\.(gz|br)$/.test(n));
 console.log(`the folder: ${all.map((n) => `${n} ${statSync(join(folder, n)).size}`).join(', ')}`);

@@ -1,9 +1,10 @@
 // buttons.mjs -- the page's buttons under the screen: sound, the pause when away and the touch
 // controls, each saying what it is set to and kept among the settings, and full screen.
-import { showPause } from './away.mjs';
+import { showHint, showPause, toggleHold } from './away.mjs';
 import { awaiting, showAwaits } from './awaits.mjs';
-import { canvas, focusCanvas, muteButton, pauseButton, touchButton } from './elements.mjs';
-import { saveSettings, settings } from './settings.mjs';
+import { canvas, focusCanvas, hint, muteButton, pauseButton, touchButton } from './elements.mjs';
+import { fitPicture } from './fit.mjs';
+import { followSettings, saveSettings, settings } from './settings.mjs';
 import { applyTone, audio } from './speaker.mjs';
 import { hasTouch, touchShown } from './touch.mjs';
 
@@ -19,7 +20,10 @@ export function showSettings() {
   muteButton.setAttribute('aria-pressed', String(settings.muted));
   showSwitch(pauseButton, 'Pause when away', settings.pauseAway);
   showSwitch(touchButton, 'Touch controls', touchShown());
+  showSwitch(exactButton, 'Pixel-exact', settings.pixelExact);
   document.body.classList.toggle('touch', touchShown());
+  hint.textContent = touchShown() ? 'Tap to play' : 'Click here or press a key to play';
+  fitPicture();
   applyTone();
   showPause();
   showAwaits(awaiting.what);  // "press" or "tap"
@@ -34,11 +38,29 @@ function onButton(button, change) {
   });
 }
 
+const exactButton = document.getElementById('exact');
+
 export function startButtons() {
+  followSettings(showSettings);
+  onButton(exactButton, () => { settings.pixelExact = !settings.pixelExact; });
   onButton(muteButton, () => { settings.muted = !settings.muted; });
   onButton(pauseButton, () => { settings.pauseAway = !settings.pauseAway; });
   onButton(touchButton, () => { settings.touch = !touchShown(); });
   touchButton.hidden = !hasTouch && settings.touch !== true;
+  for (const hold of document.querySelectorAll('.hold')) {
+    hold.addEventListener('click', () => {
+      toggleHold();
+      focusCanvas();
+      showHint();
+    });
+  }
+  // On touch the settings sit behind one small button, over the stage while open.
+  const more = document.getElementById('more');
+  more.addEventListener('click', () => {
+    const open = !document.body.classList.contains('settings-open');
+    document.body.classList.toggle('settings-open', open);
+    more.setAttribute('aria-expanded', String(open));
+  });
 
   // Full screen shows the stage alone, touch controls and all; the browser keeps Esc for leaving it.
   const full = document.getElementById('full');

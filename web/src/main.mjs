@@ -1,5 +1,6 @@
 // main.mjs -- the page's script (the build bundles it and what it imports into page.js): the
-// page, its touch controls and game controllers, then the program.
+// page, its touch controls and game controllers, then the program, and the app's service worker.
+import { startApp } from './app.mjs';
 import { pressKey } from './keys.mjs';
 import { startControllers } from './controllers.mjs';
 import { loadProgram } from './loading.mjs';
@@ -10,3 +11,4 @@ startPage();
 startTouch(pressKey);
 startControllers(pressKey);
 loadProgram();
+startApp();

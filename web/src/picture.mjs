@@ -19,6 +19,7 @@
 // between, where it could make that wait end late.
 import { copyBoxes, kBox, kBoxes, kCounters, kHeight, kMaxBoxes, kSent, kShown, kWidth } from './boxes.mjs';
 import { canvas } from './elements.mjs';
+import { fitPicture, mode } from './fit.mjs';
 import { run } from './state.mjs';
 import { canvasWorkerSource } from './worker_source.mjs';
 
@@ -153,6 +154,11 @@ export function present(buffer, address, width, height, boxesAt, count) {
   shown.width = width;
   shown.height = height;
   shown.address = address;
+  if (mode.width !== width || mode.height !== height) {
+    mode.width = width;
+    mode.height = height;
+    fitPicture();
+  }
   const boxes = new Int32Array(buffer, boxesAt, 4 * count);  // the program's, until it goes on
   if (drawing.drawer && drawing.drawer.ready) {
     sendBoxes(boxes);

@@ -2,7 +2,9 @@
 // A value that cannot be read gives the defaults and one warning; the unreadable text is kept
 // beside, under the key with ".bad", and never thrown away.
 const kSettings = 'koralimbus.settings';
-const defaults = { muted: false, pauseAway: true, touch: null };  // touch null: as the device
+// touch null: as the device; pixelExact: the picture at a whole number of the screen's pixels
+// for each of the game's (smaller, never blurred or uneven).
+const defaults = { muted: false, pauseAway: true, touch: null, pixelExact: false };
 
 function loadSettings() {
   const s = { ...defaults };
@@ -28,11 +30,22 @@ function loadSettings() {
   if (typeof kept.muted === 'boolean') s.muted = kept.muted;
   if (typeof kept.pauseAway === 'boolean') s.pauseAway = kept.pauseAway;
   if (typeof kept.touch === 'boolean') s.touch = kept.touch;
+  if (typeof kept.pixelExact === 'boolean') s.pixelExact = kept.pixelExact;
   return s;
 }
 
 // The settings now: the page's buttons change them and then keep them (saveSettings).
 export const settings = loadSettings();
+
+// Another tab changed them (the storage event): taken over here, so that every open tab plays
+// as the last one set. `show` puts the page in step.
+export function followSettings(show) {
+  window.addEventListener('storage', (e) => {
+    if (e.key !== kSettings && e.key !== null) return;
+    Object.assign(settings, loadSettings());
+    show();
+  });
+}
 
 export function saveSettings() {
   try {

@@ -25,13 +25,24 @@ export function startAudio() {
   applyTone();
 }
 
+// What the oscillator and the gain were set to last: each change is an event on the audio
+// thread's timeline, so only a change is sent (a storm of taps asks again and again).
+const set = { hz: -1, volume: -1 };
+
 export function applyTone() {
   if (!audio.ctx) return;
   const t = audio.ctx.currentTime;
-  if (audio.hz > 0) audio.osc.frequency.setValueAtTime(audio.hz, t);
+  if (audio.hz > 0 && audio.hz !== set.hz) {
+    audio.osc.frequency.setValueAtTime(audio.hz, t);
+    set.hz = audio.hz;
+  }
   // A hidden tab runs its timers about once a second, which would stretch a frame's short
   // beep into a long one: stay silent while hidden.
-  audio.gain.gain.setValueAtTime(audio.hz > 0 && !audio.muted && !document.hidden && !paused() ? kVolume : 0, t);
+  const volume = audio.hz > 0 && !audio.muted && !document.hidden && !paused() ? kVolume : 0;
+  if (volume !== set.volume) {
+    audio.gain.gain.setValueAtTime(volume, t);
+    set.volume = volume;
+  }
 }
 
 // The tone the game asks for, 0 for silence.

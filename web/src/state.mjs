@@ -5,8 +5,9 @@ import { settings } from './settings.mjs';
 // running: from the program's start to its end (or its failure).
 export const run = { running: false };
 
-// away: another tab or window has the focus, or the page is hidden.
-export const pause = { away: false, get enabled() { return settings.pauseAway; } };
+// away: another tab or window has the focus, or the page is hidden; held: the player's own pause
+// (the Pause button).
+export const pause = { away: false, held: false, get enabled() { return settings.pauseAway; } };
 
 // Whether the host holds the game now (it asks in every wait: koralimbusPaused).
-export function paused() { return run.running && settings.pauseAway && pause.away; }
+export function paused() { return run.running && (pause.held || (settings.pauseAway && pause.away)); }

@@ -1,7 +1,7 @@
 // page_lib.mjs -- what the page's tests share: Debian's Chromium in a fresh profile, PASS/FAIL
 // lines, waiting, and reading the canvas through the page's test build (koralimbusPage; its
 // worker draws the canvas).
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
@@ -195,8 +195,20 @@ export function finish() {
   process.exit(failed === 0 && passed > 0 ? 0 : 1);
 }
 
+// The name a file of the build has in `folder`: the program's files carry their content's hash
+// (koralimbus.js -> koralimbus.0123456789ab.js, web/deliver.mjs).
+export function builtName(folder, name) {
+  const dot = name.lastIndexOf('.');
+  const pattern = new RegExp(`^${name.slice(0, dot).replace(/[.]/g, '\\.')}\\.[0-9a-f]{12}\\${name.slice(dot)}$`);
+  const found = readdirSync(folder).filter((f) => pattern.test(f));
+  if (found.length !== 1) throw new Error(`${folder} has ${found.length} files named ${name} with a hash`);
+  return found[0];
+}
+
 // A persistent Chromium context in a fresh profile, with Playwright's context options added
 // (viewport, touch, ...). Playwright adds --headless (headless: true) and --no-sandbox itself.
+// The page's service worker is kept out (it would answer the page's requests from its cache,
+// out of the tests' routes' reach) unless the options let it in (serviceWorkers: 'allow').
 export async function openBrowser(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'koralimbus-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -204,6 +216,7 @@ export async function openBrowser(options = {}) {
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
+    serviceWorkers: 'block',
     ...options,
   });
   return {

@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
-import { check, collectErrors, finish, openBrowser, waitFor } from './page_lib.mjs';
+import { builtName, check, collectErrors, finish, openBrowser, waitFor } from './page_lib.mjs';
 
 if (process.argv.length !== 4) {
   console.error('usage: node web/test/shipped.test.mjs <shipped page folder> <test build folder>');
@@ -20,7 +20,7 @@ const hooks = [
   ['page.js', 'koralimbusPage'], ['page.js', 'keyCodes'], ['page.js', 'canvasPixels'], ['page.js', 'kBreakCode'],
   ['page.js', 'read: m.read'], ['koralimbus.js', 'koralimbus_key_code'],
 ];
-const text = (folder, file) => readFileSync(join(folder, file), 'latin1');
+const text = (folder, file) => readFileSync(join(folder, builtName(folder, file)), 'latin1');
 const inShipped = hooks.filter(([, hook]) =>
   ['page.js', 'koralimbus.js', 'koralimbus.wasm'].some((file) => text(shipped, file).includes(hook)));
 check('the shipped page.js, koralimbus.js and koralimbus.wasm hold no test hook', inShipped.length === 0,

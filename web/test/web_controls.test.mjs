@@ -10,7 +10,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { serve } from '../serve.mjs';
 import {
-  SKY, SUB, check, finish, openBrowser, colourShares, longestRunStart, canvasSize, waitFor, playScreenShown,
+  SKY, SUB, builtName, check, finish, openBrowser, pictureNow, colourShares, longestRunStart, canvasSize, waitFor, playScreenShown,
   collectErrors, posterProbes,
 } from './page_lib.mjs';
 
@@ -65,7 +65,7 @@ async function phone() {
     // The controls: shown, big enough for a thumb, beside the picture and never over it.
     const layout = () => page.evaluate(() => {
       const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; };
-      const targets = ['pad', 'fire', 'enter', 'esc'].map((id) => ({ id, ...box(document.getElementById(id)) }));
+      const targets = ['pad', 'fire', 'enter', 'esc', 'hold', 'more'].map((id) => ({ id, ...box(document.getElementById(id)) }));
       return { touch: document.body.classList.contains('touch'), screen: box(document.getElementById('screen')),
         targets, viewport: { w: innerWidth, h: innerHeight } };
     });
@@ -82,6 +82,14 @@ async function phone() {
         s.y + s.h <= l.viewport.h + 0.5 && s.w > 300, JSON.stringify(s));
     };
     checkLayout(await layout(), 'landscape phone');
+    check('the hint says to tap', (await page.textContent('#hint')) === 'Tap to play', await page.textContent('#hint'));
+    // The settings sit behind one small button: hidden in play, shown over the stage by it.
+    const settingsShown = () => page.isVisible('#mute');
+    const hiddenAtFirst = !(await settingsShown());
+    await page.tap('#more');
+    const shownByButton = await settingsShown();
+    await page.tap('#more');
+    check('the settings are behind one button', hiddenAtFirst && shownByButton && !(await settingsShown()));
 
     const enter = await noteSays(page, 'The game waits for Enter: tap Enter');
     check('on the text title the page says the game waits for Enter, and how to give it',
@@ -154,6 +162,26 @@ async function phone() {
     await waitFor('the graphics title', async () => (await canvasSize(page)) === '640x480');
     await page.tap('#enter');
     await waitFor('the play screen', () => playScreenShown(page));
+    // Esc asks first: one tap arms it, saying so on the button, and ends nothing.
+    const givenBefore = (await pressed(page)).length;
+    await page.tap('#esc');
+    const armed = await page.evaluate(() => ({ text: document.getElementById('esc').textContent,
+      ended: !document.getElementById('ended').hidden }));
+    check('one tap on Esc only asks, on the button', armed.text === 'Esc again to end' && !armed.ended &&
+      !(await pressed(page)).slice(givenBefore).includes('Escape'), JSON.stringify(armed));
+    // The pause button holds the game, and gives it back.
+    await page.tap('#hold');
+    const holding = await page.evaluate(() => !document.getElementById('paused').hidden &&
+      document.getElementById('paused').textContent === 'Paused: tap Pause to go on' &&
+      document.getElementById('hold').getAttribute('aria-pressed') === 'true');
+    await settle(300);  // the frame under way when it was tapped
+    const held = await pictureNow(page);
+    await settle(1000);
+    check('Pause holds the game and says how to go on', holding && (await pictureNow(page)) === held, `note ${holding}`);
+    await page.tap('#hold');
+    const goes = await waitFor('play to go on', async () => (await pictureNow(page)) !== held, 3000).catch(() => false);
+    check('tapped again it lets the game go on', goes && (await page.isHidden('#paused')));
+    await page.tap('#esc');
     await page.tap('#esc');
     const end = await endNote(page);
     check('Esc ends the run; the end note gives the level reached and the score',
@@ -212,6 +240,38 @@ async function desk() {
     const kept = await switches();
     check('mute and the pause setting survive a reload', JSON.stringify(kept) ===
       JSON.stringify({ mute: 'Sound: off', pause: 'Pause when away: off', muted: true, pauseOn: false }), JSON.stringify(kept));
+    check('the hint keeps the keyboard\'s words on a desk',
+      (await page.textContent('#hint')) === 'Click here or press a key to play', await page.textContent('#hint'));
+
+    // Another tab open meanwhile follows what this one sets (the storage event), no reload.
+    const other = await context.newPage();
+    await other.goto(url);
+    await running(other);
+    await page.bringToFront();
+    await page.click('#mute');
+    const followed = await waitFor('the other tab to follow', () => other.evaluate(() =>
+      document.getElementById('mute').textContent === 'Sound: on' && !window.koralimbusPage.audio.muted), 3000).catch(() => false);
+    check('a setting changed in one tab is taken over by another open one', followed);
+    await page.click('#mute');  // off again, as the checks below expect
+    await other.close();
+
+    // Pixel-exact: the picture at whole device pixels per game pixel, across and down, in a mode
+    // other than the first (the graphics title's, 640 x 480, after the text title's 720 x 400).
+    await page.click('#screen');
+    await page.keyboard.press('Enter');
+    await waitFor('the graphics title', async () => (await canvasSize(page)) === '640x480');
+    const exactness = () => page.evaluate(async () => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const c = await window.koralimbusPage.canvasPixels([0, 0, 0, 0]);
+      return { x: r.width * devicePixelRatio / c.width, y: r.height * devicePixelRatio / c.height };
+    });
+    await page.click('#exact');
+    const exact = await exactness();
+    check('pixel-exact gives whole device pixels per game pixel', Number.isInteger(exact.x) && Number.isInteger(exact.y) &&
+      exact.x >= 1 && (await page.textContent('#exact')) === 'Pixel-exact: on', JSON.stringify(exact));
+    await page.click('#exact');
+    const free = await exactness();
+    check('switched off the picture fills the window again', free.x > exact.x || free.y > exact.y, JSON.stringify(free));
     await page.click('#pause');  // back on; the sound stays off for "Play again" below
 
     // Damaged settings: the defaults, one warning, and the damaged text kept beside.
@@ -321,8 +381,10 @@ async function missingWasm() {
   const bareServer = await serve(bare, 0);
   try {
     cpSync(folder, bare, { recursive: true });
-    rmSync(join(bare, 'koralimbus.wasm'));
-    rmSync(join(bare, 'koralimbus-wasm.js'));
+    for (const name of ['koralimbus.wasm', 'koralimbus-wasm.js']) {
+      const file = builtName(bare, name);
+      for (const copy of ['', '.gz', '.br']) rmSync(join(bare, file + copy), { force: true });
+    }
     const cases = [
       { how: 'served', url: `http://127.0.0.1:${bareServer.address().port}/index.html`, says: /koralimbus\.wasm: 404/ },
       { how: 'from disk', url: pathToFileURL(join(bare, 'index.html')).href, says: /koralimbus-wasm\.js is missing/ },

@@ -190,7 +190,7 @@ try {
     const early = await context.newPage();
     await early.setViewportSize(viewport);
     let heldScript = null;
-    await early.route('**/koralimbus.js', (route) => { heldScript = route; });
+    await early.route(/\/koralimbus\.[0-9a-f]{12}\.js$/, (route) => { heldScript = route; });
     await early.goto(url, { waitUntil: 'commit' });
     await waitFor('the page to wait for the program', () => heldScript !== null && early.evaluate(() => !!window.__poster));
     const before = await posterOnCanvas(early).catch((e) => ({ error: String(e) }));
