@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,29 @@ const std::string kSizes = std::to_string(WindowSetup::kMinWidth) + "x" + std::t
                            " to " + std::to_string(WindowSetup::kMaxWidth) + "x" +
                            std::to_string(WindowSetup::kMaxHeight);
 
+// The help names a flag and its --no- form as "--mute, --no-mute", without the value CLI11
+// gives the --no- form ("{false}"), which means nothing to a player.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(opt, positional);
+    const size_t brace = name.find('{');
+    if (brace == std::string::npos) return name;
+    name.erase(brace, name.find('}', brace) - brace + 1);
+    for (size_t comma = name.find(','); comma != std::string::npos; comma = name.find(',', comma + 2)) {
+      name.insert(comma + 1, " ");
+    }
+    return name;
+  }
+};
+
 }  // namespace
 
 std::optional<int> Parse(int argc, const char* const* argv, program::Options& out) {
   CLI::App app{"Koralimbus 2: steer the submarine, rescue the parachutists, twelve levels.",
                "koralimbus"};
   app.set_version_flag("--version", kVersion);
+  app.formatter(std::make_shared<HelpFormatter>());
   app.footer(
       "Exit codes: 0 the twelfth level won; 1 Esc, a lost level, no graphics driver or the window\n"
       "closed; 2 bad command line or input file; 3 no display (use --headless); 4 the replay had\n"
@@ -140,6 +158,7 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       return exitcode::kUsage;
     }
   }
+  out.shotDirGiven = app.count("--shot-dir") > 0;
   if (app.count("--frames") > 0) {
     uint64_t limit = 0;
     if (!ParseWhole(frames, 1, std::numeric_limits<uint64_t>::max(), limit)) {

@@ -13,4 +13,8 @@ namespace program {
 // hosts_none.cpp in a build without a window.
 std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error);
 
+// `text` in a message box of the window host's, waited on until the player closes it; false when
+// none can be shown (none in a build without a window).
+bool ShowErrorBox(const std::string& text);
+
 }  // namespace program

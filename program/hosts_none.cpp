@@ -8,4 +8,6 @@ std::unique_ptr<Host> OpenWindowHost(const Options&, std::string& error) {
   return nullptr;
 }
 
+bool ShowErrorBox(const std::string&) { return false; }
+
 }  // namespace program

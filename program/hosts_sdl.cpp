@@ -2,17 +2,24 @@
 // command line, its player's changes kept in that file.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/keyboard.h"
 #include "hosts/sdl/sdl_host.h"
 #include "program/hosts.h"
 #include "program/outputs.h"
+#include "program/pictures_dir.h"
+#include "program/window_icon.h"
 #include "program/window_settings.h"
 
 namespace program {
 
 namespace {
+
+// The desktop entry's name (dist/), which the desktop matches the window's class or app id with.
+constexpr const char* kAppId = "org.koralimbus.koralimbus";
 
 keyboard::Codes CodesOf(GameKey key) {
   switch (key) {
@@ -39,6 +46,9 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   auto keeper = std::make_shared<SettingsKeeper>(SettingsPathOf(options));
   const Settings s = WithCommandLine(keeper->Read(), options);
   SdlOptions sdl;
+  sdl.appId = kAppId;
+  IconPixels icon = WindowIcon();
+  sdl.icon = SdlIcon{icon.width, icon.height, std::move(icon.rgba)};
   sdl.window = s.window;
   sdl.keys = BindingsOf(s.keys);
   sdl.buttons = BindingsOf(s.buttons);
@@ -55,10 +65,17 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   };
   // The picture's name goes where it cannot break a trace or recording on standard output.
   std::FILE* says = options.tracePath == "-" || options.recordPath == "-" ? stderr : stdout;
-  sdl.onScreenshot = [dir = options.shotDir, says, asShown = !options.rawScreenshots] {
-    SaveNumberedShot(dir, says, asShown);
+  // Without --shot-dir they go to the player's pictures folder (--shot's frames keep to the
+  // current one); the window says where each went. Without a home folder (Windows has none of
+  // this kind) they go to the default folder.
+  std::string shotDir = options.shotDirGiven ? options.shotDir : PicturesDirHere();
+  if (shotDir.empty()) shotDir = options.shotDir;
+  sdl.onScreenshot = [shotDir, says, asShown = !options.rawScreenshots] {
+    return SaveNumberedShot(shotDir, says, asShown);  // which makes the folder if need be
   };
   return CreateSdlHost(sdl, error);
 }
+
+bool ShowErrorBox(const std::string& text) { return sdlhost::ShowErrorBox(text, kAppId); }
 
 }  // namespace program

@@ -12,6 +12,7 @@
 #include "hosts/headless/headless_host.h"
 #include "program/cli.h"
 #include "program/data_dirs.h"
+#include "program/error_box.h"
 #include "program/hosts.h"
 #include "program/os.h"
 #include "program/run.h"
@@ -19,6 +20,8 @@
 #include "services/graph.h"
 
 namespace {
+
+bool windowed = false;  // the run asked for a window
 
 int Main(int argc, const char* const* argv) {
   program::Options options;
@@ -43,6 +46,7 @@ int Main(int argc, const char* const* argv) {
 
   HeadlessHost headless;
   std::unique_ptr<Host> window;
+  windowed = !options.headless;
   if (options.headless) {
     if (options.echoConsole) headless.SetConsoleMirror(stdout);
     SetHost(&headless);
@@ -73,6 +77,16 @@ int Main(int argc, const char* const* argv) {
   return code;
 }
 
+// Started from a desktop's menu, an error that ends a windowed run is shown in a box as well as
+// said on standard error: a bad input or output, no window after all, or no usable graphics
+// driver (the game stops under its text title with exit 1, as Esc there does; the driver's own
+// line tells them apart).
+bool EndsInError(int code) {
+  if (program::FailureCode(code)) return true;
+  return code == exitcode::kQuit && game::FramesPlayed() == 0 && !gfx::Active() &&
+         program::ErrorBoxLine().find("graphics driver") != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +94,9 @@ int main(int argc, char** argv) {
   std::vector<const char*> argp;
   for (const std::string& arg : args) argp.push_back(arg.c_str());
   argp.push_back(nullptr);
-  return program::EndProcess(Main(static_cast<int>(args.size()), argp.data()));
+  const bool box = program::WantsErrorBoxHere();
+  if (box) program::KeepStandardError();
+  const int code = Main(static_cast<int>(args.size()), argp.data());
+  if (box && windowed && EndsInError(code)) program::ShowErrorBox(program::ErrorBoxLine());
+  return program::EndProcess(code);
 }

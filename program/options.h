@@ -19,6 +19,7 @@ struct Options {
   std::optional<uint64_t> frameLimit;  // --frames
   std::vector<uint64_t> shots;   // --shot: frames of play whose picture is saved
   std::string shotDir = DefaultShotDir();  // --shot-dir: where pictures go, also those of the screenshot key
+  bool shotDirGiven = false;     // else the screenshot key's go to the player's pictures folder
   double frameDelayMs = 10;      // --frame-delay: the game's per-frame wait, 10 ms as it was made
   // The window as the command line gives it, for this run: `window` holds what it gives and
   // `windowGiven` says which of it that is (--scale and --window give both the scale and the size,

@@ -246,9 +246,10 @@ void SaveFramePicture(const std::string& dir, uint64_t frame, const Inputs& kept
   throw ProgramExit{exitcode::kOutputFailed};
 }
 
-void SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
+std::string SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
   std::error_code made;  // the default folder (Pictures\koralimbus) may not be there yet
   std::filesystem::create_directories(sys::PathOf(dir), made);
+  std::string said;
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%04d.png", n);
@@ -256,15 +257,19 @@ void SaveNumberedShot(const std::string& dir, std::FILE* where, bool asShown) {
     if (sys::EntryAt(path) != sys::Entry::kNothing) continue;
     std::string error;
     if (SavePicture(path, asShown, false, error)) {
-      std::fprintf(where, "koralimbus: saved %s\n", sys::Printable(path).c_str());
+      said = "saved " + sys::Printable(path);
+      std::fprintf(where, "koralimbus: %s\n", said.c_str());
       std::fflush(where);
-      return;
+      return said;
     }
     if (errno == EEXIST) continue;  // taken meanwhile: the next one
-    std::fprintf(stderr, "koralimbus: cannot save %s: %s\n", sys::Printable(path).c_str(), error.c_str());
-    return;
+    said = "cannot save " + sys::Printable(path) + ": " + error;
+    std::fprintf(stderr, "koralimbus: %s\n", said.c_str());
+    return said;
   }
-  std::fprintf(stderr, "koralimbus: %s is full of pictures already\n", sys::Printable(dir).c_str());
+  said = sys::Printable(dir) + " is full of pictures already";
+  std::fprintf(stderr, "koralimbus: %s\n", said.c_str());
+  return said;
 }
 
 }  // namespace program

@@ -104,7 +104,7 @@ void SaveFramePicture(const std::string& dir, uint64_t frame, const Inputs& kept
 // key. A name with anything at it, a link to nowhere too, is not free: nothing there is ever
 // replaced or written through. `asShown`: stretched to 4:3 as the window shows it (640 x 350 as
 // 640 x 480, the text screen as 720 x 540); else at its own size. A failure is reported and
-// play goes on.
-void SaveNumberedShot(const std::string& dir, std::FILE* where = stdout, bool asShown = true);
+// play goes on. Returns what was said, without the program's name.
+std::string SaveNumberedShot(const std::string& dir, std::FILE* where = stdout, bool asShown = true);
 
 }  // namespace program

@@ -112,4 +112,15 @@ TEST(CommandLineValues, HelpListsEveryExitCode) {
   EXPECT_NE(p.out.find("--pause-unfocused"), std::string::npos);
 }
 
+// A flag with a --no- form is named with it, and with nothing of CLI11's own around them.
+TEST(CommandLineValues, HelpNamesBothFormsOfAFlagCleanly) {
+  program::Options o;
+  const Parsed p = Parse({"--help"}, o);
+  EXPECT_EQ(p.code, 0);
+  EXPECT_EQ(p.out.find('{'), std::string::npos) << p.out;
+  for (const char* pair : {"--fullscreen, --no-fullscreen", "--mute, --no-mute", "--vsync, --no-vsync"}) {
+    EXPECT_NE(p.out.find(pair), std::string::npos) << pair << "\n" << p.out;
+  }
+}
+
 }  // namespace

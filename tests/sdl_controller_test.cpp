@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "boundary/exit.h"
 #include "boundary/host.h"
@@ -228,6 +229,91 @@ TEST_F(Controller, PluggedInWhileTheGameRuns) {
     SDL_JoystickDetachVirtual(index);
     host->Poll();  // and gone
   }
+}
+
+// Pads plugged in and out between two looks at the events: SDL's "added" events name a device by
+// its place in the list of the moment, which the pads unplugged after it change. Every pad plugged
+// in steers all the same.
+TEST_F(Controller, EveryPadPluggedInBeforeOneLookSteers) {
+  SdlOptions options;
+  options.window.width = 320;
+  options.window.height = 240;
+  options.window.mute = true;
+  options.buttons = {{"start", {13, 0}}};
+  std::string error;
+  std::unique_ptr<Host> host = CreateSdlHost(options, error);
+  ASSERT_NE(host, nullptr) << error;
+  SetHost(host.get());
+  struct Plugged {
+    SDL_JoystickID id;
+    SDL_Joystick* joystick;
+  };
+  std::vector<Plugged> pads;
+  const auto plug = [&pads] {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    ASSERT_NE(j, nullptr) << SDL_GetError();
+    pads.push_back({SDL_JoystickInstanceID(j), j});
+  };
+  const auto unplug = [&pads](size_t which) {
+    SDL_JoystickClose(pads[which].joystick);
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+      if (SDL_JoystickGetDeviceInstanceID(index) == pads[which].id) SDL_JoystickDetachVirtual(index);
+    }
+    pads.erase(pads.begin() + static_cast<std::ptrdiff_t>(which));
+  };
+  // Each pad's start button in turn, and then its stick down: what the game got.
+  const auto press = [&] {
+    std::vector<int> got;
+    for (const Plugged& pad : pads) {
+      SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+      host->Poll();
+      SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+      SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+      host->Poll();
+      SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_LEFTY, 0);
+      host->Poll();
+      while (keyboard::Pending() > 0) got.push_back(keyboard::TakeKey());
+    }
+    return got;
+  };
+  const auto want = [&pads] {
+    std::vector<int> keys;
+    for (size_t i = 0; i < pads.size(); ++i) keys.insert(keys.end(), {13, 0, keyboard::scan::kDown});
+    return keys;
+  };
+
+  struct Replug {
+    const char* what;
+    const char* moves;  // before the next look: u the oldest pad unplugged, p a new one plugged in
+  };
+  const Replug steps[] = {
+      {"two plugged in", "pp"},
+      {"both re-plugged, one after the other", "upup"},
+      {"both unplugged, then two plugged in", "uupp"},
+      {"two plugged in, then the two before unplugged", "ppuu"},
+      {"one plugged in, the oldest unplugged, and again", "pupu"},
+      {"all unplugged, one plugged in", "uup"},
+  };
+  for (const Replug& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (const char* m = step.moves; *m != '\0'; ++m) {
+      if (*m == 'u') unplug(0);
+      if (*m == 'p') plug();
+    }
+    host->Poll();
+    EXPECT_EQ(press(), want());
+  }
+  while (!pads.empty()) unplug(0);
+  host->Poll();
+  SetHost(&kortest::Headless());
+  host.reset();
 }
 
 }  // namespace

@@ -270,7 +270,10 @@ TEST_F(Window, FullscreenRedrawsTheLetterboxedPictureAtTheNewSize) {
 TEST_F(Window, KeysReachTheKeyboardBuffer) {
   bool shot = false;
   SdlOptions options;
-  options.onScreenshot = [&] { shot = true; };
+  options.onScreenshot = [&] {
+    shot = true;
+    return std::string();
+  };
   Open(640, 480, options);
   auto key = [](SDL_Keycode sym, Uint16 mod = KMOD_NONE) { PushKey(sym, mod); };
   const auto text = PushText;
@@ -446,6 +449,48 @@ TEST_F(Window, AltEnterTogglesFullscreenAndTypesNothing) {
   EXPECT_FALSE(KeyPressed());
   host_->Sleep(1000);
   EXPECT_EQ(keyboard::Pending(), 0u);
+}
+
+// Without a window manager each change of mode costs SDL a wait for an answer that never comes:
+// a storm of Alt+Enter changes the mode at most once a picture, to the last one asked for, and
+// the keys after it reach the game within a few frames.
+TEST_F(Window, AnAltEnterStormChangesTheModeOncePerPicture) {
+  struct Case {
+    const char* what;
+    int presses;     // in one go, before the first frame
+    bool fullAfter;  // the mode the last press asked for
+  };
+  const Case cases[] = {
+      {"an even storm: back where it was", 200, false},
+      {"an odd storm: full screen", 201, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> changes;
+    SdlOptions options;
+    options.onChange = [&](const WindowSetup& now, WindowSetup::Fields changed) {
+      if (changed & WindowSetup::kFullscreen) changes.push_back(now.fullscreen);
+    };
+    Open(640, 480, options);
+    for (int i = 0; i < c.presses; ++i) PushKey(SDLK_RETURN, KMOD_LALT);
+    PushKey(SDLK_x);
+    PushText("x");
+    constexpr int kFrames = 5;
+    int keyAt = -1;  // the frame the key came in
+    for (int frame = 0; frame < kFrames; ++frame) {
+      GotoXY(1, 1);
+      Write(std::to_string(frame));
+      Delay(10);  // a frame's wait, the picture handed over first as the game's are
+      if (keyAt < 0 && keyboard::Pending() > 0) keyAt = frame;
+    }
+    EXPECT_GE(keyAt, 0) << "the key after the storm did not arrive";
+    EXPECT_LE(keyAt, 1);
+    EXPECT_LE(changes.size(), static_cast<size_t>(kFrames)) << "more changes of mode than pictures";
+    EXPECT_EQ(changes.empty() ? false : changes.back(), c.fullAfter);
+    EXPECT_EQ(TakeKeys(), std::vector<int>{'x'});
+    SetHost(&kortest::Headless());
+    host_.reset();
+  }
 }
 
 TEST_F(Window, ClosingTheWindowEndsTheProgramWithCode1) {

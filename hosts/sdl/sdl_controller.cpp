@@ -85,21 +85,26 @@ void Controllers::Close(SDL_JoystickID id) {
   }
 }
 
+// An "added" event's device number is the device's place in SDL's list when the event was made;
+// pads unplugged since have moved the others up, and SDL drops or renumbers the events still
+// queued on the way. So every controller in the list now that is not open yet is opened.
+void Controllers::OpenNew() {
+  for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+    if (!SDL_IsGameController(index) || Find(SDL_JoystickGetDeviceInstanceID(index)) != nullptr) continue;
+    SDL_GameController* controller = SDL_GameControllerOpen(index);
+    if (controller == nullptr) continue;
+    pads_.push_back(Pad{SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), controller});
+  }
+}
+
 bool Controllers::Handle(const SDL_Event& ev) {
   switch (ev.type) {
-    case SDL_CONTROLLERDEVICEADDED: {
-      SDL_GameController* controller = SDL_GameControllerOpen(ev.cdevice.which);
-      if (controller == nullptr) return true;
-      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-      if (Find(id) != nullptr) {
-        SDL_GameControllerClose(controller);  // told twice: it is open already
-      } else {
-        pads_.push_back(Pad{id, controller});
-      }
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenNew();
       return true;
-    }
     case SDL_CONTROLLERDEVICEREMOVED:
       Close(ev.cdevice.which);
+      OpenNew();  // SDL drops the "added" events of pads that took the place of an unplugged one
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {

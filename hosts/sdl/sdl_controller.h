@@ -48,6 +48,7 @@ class Controllers {
     bool moved = false;
   };
   Pad* Find(SDL_JoystickID id);
+  void OpenNew();
   void Close(SDL_JoystickID id);
 
   bool up_ = false;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "boundary/exit.h"
@@ -31,6 +32,25 @@ using sdlhost::Clock;
 
 constexpr const char* kTitle = "Koralimbus 2";
 constexpr const char* kPausedTitle = "Koralimbus 2 (paused)";
+// How long the title says where a screenshot went.
+constexpr auto kNoteTime = std::chrono::seconds(4);
+
+// The desktop's name for the program. SDL 2.26 reads it from the environment as its video starts
+// (later versions take these names as hints as well); a name the player set is left alone.
+void NameTheProgram(const std::string& appId) {
+  if (appId.empty()) return;
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+}
+
+void SetIcon(SDL_Window* window, const SdlIcon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.rgba.data()), icon.width,
+                                                            icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA8888);
+  if (surface == nullptr) return;  // the window keeps the system's icon
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 // The window's size out of full screen at the start: the set-up's size, else its scale, else
 // about twice the 640 x 480 picture, smaller if the screen is.
@@ -49,7 +69,13 @@ class SdlHost final : public Host, private sdlhost::Paced {
   SdlHost(const SdlOptions& options, std::string& error) : options_(options), setup_(options.window) {
     // Ctrl+C in the terminal is the services' Ctrl-Break, not a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    NameTheProgram(options.appId);
+    // The window systems SDL tries on its way to one that works complain on standard error when
+    // they find nothing (Wayland's library without XDG_RUNTIME_DIR): SDL's reason is the one said.
+    const int saved = sdlhost::HushStandardError();
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlhost::RestoreStandardError(saved);
+    if (started != 0) {
       error = SDL_GetError();
       return;
     }
@@ -66,6 +92,7 @@ class SdlHost final : public Host, private sdlhost::Paced {
     }
     if (driver && std::strcmp(driver, "x11") == 0) sdlhost::WatchDisplayConnection();
     windowed_ = startWindowed_ = StartSize(setup_);
+    wantFullscreen_ = setup_.fullscreen;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (setup_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_.first,
@@ -75,6 +102,7 @@ class SdlHost final : public Host, private sdlhost::Paced {
       return;
     }
     SDL_SetWindowMinimumSize(window_, WindowSetup::kMinWidth, WindowSetup::kMinHeight);
+    SetIcon(window_, options.icon);
     sdlhost::FillDisplay(window_);
     presenter_ = setup_.vsync ? sdlhost::MakeRendererPresenter(window_, setup_.picture, true, error)
                               : sdlhost::MakeSurfacePresenter(window_, setup_.picture, error);
@@ -180,6 +208,7 @@ class SdlHost final : public Host, private sdlhost::Paced {
 
   bool ReadPixels(const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
     Present(s);
+    ApplyMode();
     const bool read = presenter_->Read(s, width, height, rgb);
     pacer_.Sent(Clock::now());
     return read;
@@ -207,7 +236,8 @@ class SdlHost final : public Host, private sdlhost::Paced {
   Clock::duration Hold() override {
     if (!unfocused_ || !setup_.pauseUnfocused || keyboard::BreakPending()) return {};
     const Clock::time_point start = Clock::now();
-    SDL_SetWindowTitle(window_, kPausedTitle);
+    paused_ = true;
+    ShowTitle();
     speaker_->Tone(0);
     while (unfocused_ && !keyboard::BreakPending()) {
       SDL_Event ev;
@@ -215,7 +245,8 @@ class SdlHost final : public Host, private sdlhost::Paced {
       Gather();
       Show(true);
     }
-    SDL_SetWindowTitle(window_, kTitle);
+    paused_ = false;
+    ShowTitle();
     speaker_->Tone(tone_);
     const Clock::duration held = Clock::now() - start;
     held_ += held;
@@ -279,12 +310,12 @@ class SdlHost final : public Host, private sdlhost::Paced {
     const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0;
     // The window's own keys: the game never sees them, nor what they type.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
-      if (key.repeat == 0) ToggleFullscreen();
+      if (key.repeat == 0) wantFullscreen_ = !wantFullscreen_;
       swallowText_ = true;
       return;
     }
     if (sym == SDLK_PRINTSCREEN || sym == SDLK_F12) {
-      if (key.repeat == 0 && options_.onScreenshot) options_.onScreenshot();
+      if (key.repeat == 0 && options_.onScreenshot) Note(options_.onScreenshot());
       return;
     }
     if ((sym == SDLK_PAUSE || sym == SDLK_CANCEL) && (mod & KMOD_CTRL) != 0) {
@@ -311,8 +342,12 @@ class SdlHost final : public Host, private sdlhost::Paced {
     if (options_.onChange) options_.onChange(setup_, changed);
   }
 
-  void ToggleFullscreen() {
+  // Alt+Enter only says which mode the player wants; the window changes to it here, once a
+  // picture. Without a window manager each change can take SDL a tenth of a second, and a storm
+  // of presses taken one by one would hold the game for as many tenths.
+  void ApplyMode() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (full == wantFullscreen_) return;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // Where no window manager gives the window its size back, SDL keeps the display's: the
     // window's own size is asked for again (where one did, that changes nothing).
@@ -320,6 +355,7 @@ class SdlHost final : public Host, private sdlhost::Paced {
     sdlhost::FillDisplay(window_);
     presenter_->Forget();
     setup_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    wantFullscreen_ = setup_.fullscreen;  // a change the window system refused is not asked again
     Changed(WindowSetup::kFullscreen);
   }
 
@@ -336,11 +372,34 @@ class SdlHost final : public Host, private sdlhost::Paced {
     Changed(WindowSetup::kPicture);
   }
 
+  // The title says `text` for a few seconds (nothing if empty).
+  void Note(const std::string& text) {
+    if (text.empty()) return;
+    note_ = text;
+    noteUntil_ = Clock::now() + kNoteTime;
+    ShowTitle();
+  }
+
+  void ShowTitle() {
+    if (paused_) {
+      SDL_SetWindowTitle(window_, kPausedTitle);
+    } else if (!note_.empty()) {
+      SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note_).c_str());
+    } else {
+      SDL_SetWindowTitle(window_, kTitle);
+    }
+  }
+
   // Shows what the monitor shows if it changed, when the pacer has it due (or at once if `force`).
   void Show(bool force) {
     if (screen_ == nullptr) return;
     const Clock::time_point t = Clock::now();
+    if (!note_.empty() && t >= noteUntil_) {
+      note_.clear();
+      ShowTitle();
+    }
     if (!pacer_.Due(t, force)) return;
+    ApplyMode();
     if (!presenter_->Show(*screen_)) return;
     const Clock::time_point shown = Clock::now();
     pacer_.Shown(t, shown);
@@ -356,6 +415,10 @@ class SdlHost final : public Host, private sdlhost::Paced {
   std::unique_ptr<sdlhost::Controllers> controllers_;
   std::unique_ptr<sdlhost::Speaker> speaker_;
   std::vector<sdlhost::KeyBinding> keys_;
+  bool wantFullscreen_ = false;  // the mode the player last asked for with Alt+Enter
+  bool paused_ = false;          // held while unfocused: the title says so
+  std::string note_;             // what the title says after its name, until noteUntil_
+  Clock::time_point noteUntil_;
   bool swallowText_ = false;  // the text input of the last key pressed is not the game's
   std::pair<int, int> startWindowed_, windowed_;  // the window's size out of full screen
   Clock::time_point start_;
@@ -376,6 +439,14 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
 }
 
 namespace sdlhost {
+bool ShowErrorBox(const std::string& text, const std::string& appId) {
+  NameTheProgram(appId);
+  const int saved = HushStandardError();
+  const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), nullptr) == 0;
+  RestoreStandardError(saved);
+  return shown;
+}
+
 bool ReadWindowPixels(Host& host, const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
   auto* sdl = dynamic_cast<SdlHost*>(&host);
   return sdl != nullptr && sdl->ReadPixels(s, width, height, rgb);

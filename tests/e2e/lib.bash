@@ -25,6 +25,9 @@ if [ $# -lt 2 ]; then
   echo "usage: bash $(basename "$0") <path-to-koralimbus> <source-dir>" >&2
   exit 2
 fi
+# No check has anyone to close the message box of an error, which a program started without a
+# terminal (CI's) shows (program/error_box.h); faults_window.sh asks for it where it looks at it.
+export KORALIMBUS_ERROR_BOX=0
 program=$(realpath "$1")
 src=$(realpath "$2")
 

@@ -2,8 +2,9 @@
 # window_host.sh -- what the window host does around the game: with --pause-unfocused it holds
 # the game while the window does not have the keyboard (the title says so), and the game plays
 # and records as if there had been no pause; without a sound device it says so once, quietly
-# otherwise; when the X server goes away in the middle of a game it says so in a line of its own
-# and ends.
+# otherwise; the window's class and icon are the desktop's; without XDG_RUNTIME_DIR no library's
+# complaint is passed on; when the X server goes away in the middle of a game it says so in a line
+# of its own and ends.
 # Usage: bash window_host.sh <path-to-koralimbus> <source-dir>
 set -u
 source "$(dirname "$0")/lib.bash"
@@ -23,6 +24,68 @@ d = x.XOpenDisplay(None)
 x.XSetInputFocus(d, 0, 0, 0)  # None, RevertToNone, CurrentTime
 x.XSync(d, 0)
 EOF
+
+# --- The desktop's names: the window's class is the menu entry's id, and it carries the game's
+# icon at the size the program embeds for X11.
+SDL_AUDIODRIVER=dummy "$program" > out.txt 2> err.txt &
+pid=$!
+wait_for "no window appeared" has_window
+win=$(own_window)
+need xprop
+class=$(xprop -id "$win" WM_CLASS)
+[ "$class" = 'WM_CLASS(STRING) = "org.koralimbus.koralimbus", "org.koralimbus.koralimbus"' ] ||
+  fail "the window's class: $class"
+icon=$(xprop -id "$win" _NET_WM_ICON | head -n1)
+[ "$icon" = "$(printf '_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):')" ] || fail "the window's icon: $icon"
+# Not a blank square: the picture's characters in xprop's drawing of it are not all the same.
+shades=$(xprop -id "$win" _NET_WM_ICON | tail -n +2 | grep -o . | sort -u | wc -l)
+[ "$shades" -ge 3 ] || fail "the window's icon has $shades shades"
+kill "$pid"
+wait "$pid" 2> /dev/null
+echo "class and icon: ok"
+
+# --- The screenshot key: into koralimbus/ in the player's pictures folder (user-dirs.dirs'), made
+# when needed, and the title says where; with --shot-dir into that folder.
+mkdir -p home/cfg
+printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/My Pictures"\n' > home/cfg/user-dirs.dirs
+shot_in() {  # FOLDER [ARGS...]: F12 saves FOLDER/shot-0001.png, and the title says so
+  local folder=$1
+  shift
+  HOME=$work/home XDG_CONFIG_HOME=$work/home/cfg SDL_AUDIODRIVER=dummy "$program" "$@" > out.txt 2> err.txt &
+  pid=$!
+  wait_for "no window appeared" has_window
+  win=$(own_window)
+  sleep 0.3
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key F12
+  wait_for "F12 saved nothing in $folder ($(cat out.txt err.txt))" test -s "$folder/shot-0001.png"
+  wait_for "the title does not say where: $(xdotool getwindowname "$win")" \
+    title_is "Koralimbus 2 - saved $folder/shot-0001.png"
+  kill "$pid"
+  wait "$pid" 2> /dev/null
+  grep -qxF "koralimbus: saved $folder/shot-0001.png" out.txt || fail "F12: said $(cat out.txt)"
+}
+shot_in "$work/home/My Pictures/koralimbus"
+mkdir -p chosen
+shot_in "$work/chosen" --shot-dir "$work/chosen"
+echo "screenshot key: ok"
+
+# --- Without XDG_RUNTIME_DIR: only the game's own lines, none of the window systems' it tries on
+# the way (Wayland's library says XDG_RUNTIME_DIR is not set), with a display and without one.
+printf '0 enter space\n5 right\n' > keys.rec
+env -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy timeout 60 "$program" --replay keys.rec --frames 10 --frame-delay 1 \
+  > out.txt 2> err.txt < /dev/null
+rc=$?
+[ "$rc" -eq 5 ] || fail "no XDG_RUNTIME_DIR: exit $rc ($(cat err.txt))"
+[ "$(cat err.txt)" = "koralimbus: stopped after 10 frames of play (--frames)" ] ||
+  fail "no XDG_RUNTIME_DIR: stderr: $(cat err.txt)"
+env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$program" \
+  > out.txt 2> err.txt < /dev/null
+rc=$?
+[ "$rc" -eq 3 ] || fail "no XDG_RUNTIME_DIR, no display: exit $rc ($(cat err.txt))"
+[ "$(cat err.txt)" = "koralimbus: cannot open a window (no display to open a window on); run with --headless" ] ||
+  fail "no XDG_RUNTIME_DIR, no display: stderr: $(cat err.txt)"
+echo "no XDG_RUNTIME_DIR: ok"
 
 # --- Paused while unfocused: the game stands still, the window says so, and neither the trace
 # nor the recording shows that any time went by.
