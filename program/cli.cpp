@@ -98,7 +98,7 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
       "Exit codes: 0 the twelfth level won; 1 Esc, a lost level, no graphics driver or the window\n"
       "closed; 2 bad command line or input file; 3 no display (use --headless); 4 the replay had\n"
       "no key left; 5 the --frames limit reached; 6 an output file could not be written;\n"
-      "101 a console write failed (\"Runtime error 101\"); 255 Ctrl-Break.");
+      "101 a console write failed (\"Runtime error 101\"); 129 SIGHUP; 143 SIGTERM; 255 Ctrl-Break.");
 
   // Every value is taken as text and checked below, so that each refusal is one line of ours.
   std::string window, frames, frameDelay, scale, picture;

@@ -106,7 +106,7 @@ TEST(CommandLineValues, HelpListsEveryExitCode) {
   const Parsed p = Parse({"--help"}, o);
   EXPECT_EQ(p.code, 0);
   for (const char* code : {"0 the twelfth", "1 Esc", "2 bad", "3 no display", "4 the replay", "5 the --frames",
-                           "6 an output", "101 a console write", "255 Ctrl-Break"}) {
+                           "6 an output", "101 a console write", "129 SIGHUP", "143 SIGTERM", "255 Ctrl-Break"}) {
     EXPECT_NE(p.out.find(code), std::string::npos) << code;
   }
   EXPECT_NE(p.out.find("--pause-unfocused"), std::string::npos);
