@@ -9,8 +9,8 @@
 #include "boundary/keyboard.h"
 #include "hosts/sdl/sdl_host.h"
 #include "program/hosts.h"
+#include "program/os.h"
 #include "program/outputs.h"
-#include "program/pictures_dir.h"
 #include "program/window_icon.h"
 #include "program/window_settings.h"
 
@@ -68,8 +68,7 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
   // Without --shot-dir they go to the player's pictures folder (--shot's frames keep to the
   // current one); the window says where each went. Without a home folder (Windows has none of
   // this kind) they go to the default folder.
-  std::string shotDir = options.shotDirGiven ? options.shotDir : PicturesDirHere();
-  if (shotDir.empty()) shotDir = options.shotDir;
+  const std::string shotDir = options.shotDirGiven ? options.shotDir : DefaultShotDir();
   sdl.onScreenshot = [shotDir, says, asShown = !options.rawScreenshots] {
     return SaveNumberedShot(shotDir, says, asShown);  // which makes the folder if need be
   };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "boundary/window_setup.h"
-#include "program/os.h"
 
 namespace program {
 
@@ -18,8 +17,8 @@ struct Options {
   std::string tracePath;         // --trace: one JSON line per frame of play; "-" is standard output
   std::optional<uint64_t> frameLimit;  // --frames
   std::vector<uint64_t> shots;   // --shot: frames of play whose picture is saved
-  std::string shotDir = DefaultShotDir();  // --shot-dir: where pictures go, also those of the screenshot key
-  bool shotDirGiven = false;     // else the screenshot key's go to the player's pictures folder
+  std::string shotDir = ".";     // --shot-dir: where pictures go, also those of the screenshot key
+  bool shotDirGiven = false;     // else the screenshot key's go to DefaultShotDir() (os.h)
   double frameDelayMs = 10;      // --frame-delay: the game's per-frame wait, 10 ms as it was made
   // The window as the command line gives it, for this run: `window` holds what it gives and
   // `windowGiven` says which of it that is (--scale and --window give both the scale and the size,

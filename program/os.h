@@ -23,7 +23,8 @@ int EndProcess(int code);
 std::optional<std::filesystem::path> ExecutablePath(const char* argv0);
 
 // Where the screenshot key's pictures go unless --shot-dir says: on Windows the program's own
-// folder when it takes files, else the player's Pictures\koralimbus; elsewhere the current folder.
+// folder when it takes files, else the player's Pictures\koralimbus; elsewhere koralimbus/ in the
+// player's pictures folder (pictures_dir.h), or the current folder without a home.
 std::string DefaultShotDir();
 
 // True when what the program writes reaches the player only once it ends (Windows, started by a

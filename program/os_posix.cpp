@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "program/os.h"
+#include "program/pictures_dir.h"
 
 namespace program {
 
@@ -17,7 +18,10 @@ std::vector<std::string> StartProcess(int argc, char** argv) {
 
 int EndProcess(int code) { return code; }
 
-std::string DefaultShotDir() { return "."; }
+std::string DefaultShotDir() {
+  const std::string pictures = PicturesDirHere();
+  return pictures.empty() ? "." : pictures;
+}
 
 bool WithoutConsole() { return false; }
 

@@ -24,7 +24,7 @@ start() {
   shift
   rm -f trace.jsonl
   if [ "$which" = linux ]; then
-    (cd lin && SDL_AUDIODRIVER=dummy exec "$linux" --trace ../trace.jsonl "$@") > out.txt 2> err.txt < /dev/null &
+    (cd lin && SDL_AUDIODRIVER=dummy exec "$linux" --trace ../trace.jsonl --shot-dir . "$@") > out.txt 2> err.txt < /dev/null &
   else
     # From another folder than its own: the drivers and the screenshots are beside the program.
     (exec "$wine64" win/koralimbus.exe --trace trace.jsonl "$@" 7>&-) > out.txt 2> err.txt < /dev/null &
