@@ -300,7 +300,8 @@ bool EditSettings(const std::string& text, const WindowSetup& w, const std::vect
 std::string FormatSettings(const Settings& s) {
   std::string out =
       "# Koralimbus 2 settings. The game writes this file when a setting is changed in its window;\n"
-      "# options on the command line win over it for one run. docs/settings.md lists every key.\n";
+      "# options on the command line win over it for one run. Every setting is described in\n"
+      "# /usr/share/doc/koralimbus/settings.md (docs/settings.md in the source).\n";
   for (const char* section : kSections) {
     out += std::string("\n[") + section + "]\n";
     for (const BindingSection& b : BindingSections()) {
