@@ -300,8 +300,8 @@ bool EditSettings(const std::string& text, const WindowSetup& w, const std::vect
 std::string FormatSettings(const Settings& s) {
   std::string out =
       "# Koralimbus 2 settings. The game writes this file when a setting is changed in its window;\n"
-      "# options on the command line win over it for one run. Every setting is described in\n"
-      "# /usr/share/doc/koralimbus/settings.md (docs/settings.md in the source).\n";
+      "# options on the command line win over it for one run. Every setting is described in the\n"
+      "# game's documents: /usr/share/doc/koralimbus/settings.md, docs\\settings.txt on Windows.\n";
   for (const char* section : kSections) {
     out += std::string("\n[") + section + "]\n";
     for (const BindingSection& b : BindingSections()) {
