@@ -10,7 +10,7 @@ target_link_libraries(koralimbus PRIVATE kor_program kor_warnings)
 # What the page calls in the program. koralimbus_frame_log is tools/perf/page.mjs's and ships
 # (hosts/web/web_frame_log.h says why); the page's tests call more, which only their build has
 # (tools/web-build.sh --test-hooks): the shipped program holds none of it.
-set(KOR_WEB_EXPORTS _main _koralimbus_key_text _koralimbus_key _koralimbus_show _koralimbus_picture _koralimbus_frame_log)
+set(KOR_WEB_EXPORTS _main _koralimbus_key_text _koralimbus_key _koralimbus_picture _koralimbus_frame_log)
 option(KORALIMBUS_WEB_TEST_HOOKS "The page's test build: the program with the hooks its tests call" OFF)
 if(KORALIMBUS_WEB_TEST_HOOKS)
   target_sources(koralimbus PRIVATE ${PROJECT_SOURCE_DIR}/hosts/web/web_test_hooks.cpp)

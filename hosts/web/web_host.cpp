@@ -21,11 +21,6 @@
 EM_JS(void, WebPresent, (const uint32_t* rgba, int width, int height, const int* boxes, int count), {
   if (Module.koralimbusPresent) Module.koralimbusPresent(HEAPU8.buffer, rgba, width, height, boxes, count);
 });
-// Whether the page can take a picture now; when it could not, it asks for the newest one later
-// (koralimbus_show), so that no more pictures are painted than the page shows.
-EM_JS(int, WebWantsPicture, (), {
-  return !Module.koralimbusWantsPicture || Module.koralimbusWantsPicture() ? 1 : 0;
-});
 EM_JS(void, WebTone, (unsigned hz), {
   if (Module.koralimbusTone) Module.koralimbusTone(hz);
 });
@@ -39,11 +34,13 @@ EM_JS(void, WebAwaits, (int what), {
 // to whole milliseconds and nested ones below 4 ms are held to 4; where the page may share
 // memory (served cross-origin isolated) Atomics.waitAsync ends the wait at a fraction of one.
 // A wait of no time lets the page's events in through a message, which no timer clamp delays.
-EM_JS(void, WebWait, (double ms), {
+// A wait for a key (`forKey`) also ends as soon as the page gives one (koralimbusWaits.wake,
+// after the key is in the keyboard buffer), so that it need not look again and again.
+EM_JS(void, WebWait, (double ms, int forKey), {
   Asyncify.handleSleep(function(wakeUp) {
     var w = Module.koralimbusWaits;
     if (!w) {
-      w = Module.koralimbusWaits = { queue: [], channel: new MessageChannel() };
+      w = Module.koralimbusWaits = { queue: [], channel: new MessageChannel(), wake: null };
       if (self.crossOriginIsolated && typeof Atomics.waitAsync === 'function') w.cell = new Int32Array(new SharedArrayBuffer(4));
       w.channel.port1.onmessage = function() { w.queue.shift()(); };
     }
@@ -52,14 +49,23 @@ EM_JS(void, WebWait, (double ms), {
       w.channel.port2.postMessage(0);
       return;
     }
+    var done = false, timer = 0;
+    var end = function() {
+      if (done) return;
+      done = true;
+      w.wake = null;
+      clearTimeout(timer);
+      wakeUp();
+    };
+    if (forKey) w.wake = function() { queueMicrotask(end); };
     if (w.cell) {
       var r = Atomics.waitAsync(w.cell, 0, 0, ms);
       if (r.async) {
-        r.value.then(function() { wakeUp(); });
+        r.value.then(end);
         return;
       }
     }
-    setTimeout(function() { wakeUp(); }, Math.round(ms));
+    timer = setTimeout(end, Math.round(ms));
   });
 });
 
@@ -67,8 +73,13 @@ namespace {
 
 // KeyPressed never waits; a loop that only polls must still let the page breathe now and then.
 constexpr double kMaxBusyMs = 50;
-// A wait for a key looks again this often: blinking text and the cursor are shown on time.
-constexpr double kKeyWaitMs = 10;
+// A wait for a key ends with the key (the page wakes it), or when the text screen's blinking
+// and its cursor change next: every half of the cursor's period on the game's clock, a little
+// after, so that the phase has turned when the picture is painted. A graphics screen has neither:
+// it looks again now and then only to see whether the page is away.
+constexpr uint64_t kPhaseMs = screen::kCursorPeriodMs / 2;
+constexpr double kPhaseMarginMs = 1;
+constexpr double kGraphicsKeyWaitMs = 1000;
 // How much of a wait's error the next one makes up. Timers end a little late, or, rounded to
 // whole milliseconds, early; a hiccup longer than this (a busy page) is not made up by
 // shortening the frames after it.
@@ -149,13 +160,6 @@ EMSCRIPTEN_KEEPALIVE int koralimbus_key(int ctrl) {
   return c >= 0;
 }
 
-// The page is ready for a picture after the program has ended: the last one, if it changed.
-// Only ever called while the program waits or after it (the page's events run only then), when
-// the screen presented is still valid.
-EMSCRIPTEN_KEEPALIVE void koralimbus_show() {
-  if (current != nullptr) current->Show();
-}
-
 // The picture for the page's download.
 EMSCRIPTEN_KEEPALIVE const PictureOut* koralimbus_picture() {
   pictureOut = {0, 0, nullptr};
@@ -171,7 +175,7 @@ WebHost::~WebHost() {
 }
 
 void WebHost::Show() {
-  if (screen_ == nullptr || !WebWantsPicture()) return;
+  if (screen_ == nullptr) return;
   if (screen_->Width() != width_ || screen_->Height() != height_) {
     width_ = screen_->Width();
     height_ = screen_->Height();
@@ -207,8 +211,8 @@ void WebHost::Tell(Awaits awaits) {
   WebAwaits(static_cast<int>(awaits));
 }
 
-void WebHost::WaitUntil(double due) {
-  WebWait(std::max(0.0, due - NowMs()));
+void WebHost::WaitUntil(double due, bool forKey) {
+  WebWait(std::max(0.0, due - NowMs()), forKey ? 1 : 0);
   lastYield_ = NowMs();
 }
 
@@ -218,8 +222,7 @@ void WebHost::HoldWhilePaused() {
   Show();
   const double start = NowMs();
   while (WebPaused() && !keyboard::BreakPending()) {
-    WebWait(100);
-    Show();  // a picture the page could not take before
+    WebWait(100, 0);
   }
   held_ += static_cast<uint64_t>((NowMs() - start) * 1000.0);
   lastYield_ = NowMs();
@@ -243,9 +246,15 @@ void WebHost::Sleep(uint64_t micros) {
 // the loss screen); the graphics title takes any key.
 void WebHost::WaitForKey() {
   HoldWhilePaused();
-  Tell(screen_ != nullptr && screen_->IsText() ? Awaits::kEnter : Awaits::kAnyKey);
+  const bool text = screen_ != nullptr && screen_->IsText();
+  Tell(text ? Awaits::kEnter : Awaits::kAnyKey);
   Show();
-  WaitUntil(NowMs() + kKeyWaitMs);
+  double ms = kGraphicsKeyWaitMs;
+  if (text) {
+    const uint64_t now = Micros() / 1000;
+    ms = static_cast<double>(kPhaseMs - now % kPhaseMs) + kPhaseMarginMs;
+  }
+  WaitUntil(NowMs() + ms, true);
 }
 
 void WebHost::Poll() {

@@ -27,7 +27,7 @@ class WebHost : public Host {
   crt::TimeOfDay TimeOfDayNow() override;
   void Tone(unsigned hz) override;
 
-  // Paints what the monitor shows, if it changed and the page can take it, onto the page's canvas.
+  // Paints what the monitor shows, if it changed, onto the page's canvas.
   void Show();
   // The picture as the monitor showed it, 4:3 at the picture's own width, RGBA bytes; empty
   // before anything was shown. For the page's picture download.
@@ -37,7 +37,7 @@ class WebHost : public Host {
   // What the page is told the program waits for (the note it shows).
   enum class Awaits { kNothing, kEnter, kAnyKey };
 
-  void WaitUntil(double due);
+  void WaitUntil(double due, bool forKey = false);  // forKey: a key given ends it at once
   void HoldWhilePaused();
   void Tell(Awaits awaits);
   static double NowMs();  // the page's clock, pauses and all

@@ -19,8 +19,8 @@
 // Nothing of the page is changed: a script installed before the page's own wraps the program's
 // present (Module.koralimbusPresent, which the host calls with the picture: the submarine's way is
 // read from its pixels there), listens to keydown first, and starts every worker the page starts
-// behind a few lines of its own that stamp the worker's putImageData and animation frames and
-// send the stamps back on a BroadcastChannel. All times are the browsers' own high-resolution
+// behind a few lines of its own that stamp the worker's putImageData and the animation frame
+// after each drawing and send the stamps back on a BroadcastChannel. All times are the browsers' own high-resolution
 // clocks as milliseconds since the epoch (performance.timeOrigin + performance.now()).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -135,24 +135,33 @@ function instrument() {
   function inWorker() {
     const channel = new BroadcastChannel('koralimbus-latency');
     const now = () => performance.timeOrigin + performance.now();
+    // The frame that carries a drawing to the screen: the animation frame it is drawn in, or the
+    // next one after it, asked for here (a page that draws as pictures come asks for none).
+    const raf = typeof self.requestAnimationFrame === 'function' ? self.requestAnimationFrame.bind(self) : null;
+    const frame = (ts) => channel.postMessage({ frame: { ran: now(), stamp: performance.timeOrigin + ts } });
+    let inFrame = null;  // the animation frame whose callbacks run now
+    if (raf) {
+      self.requestAnimationFrame = (callback) => raf((ts) => {
+        inFrame = ts;
+        try { return callback(ts); } finally { inFrame = null; }
+      });
+    }
     const c2d = self.OffscreenCanvasRenderingContext2D && self.OffscreenCanvasRenderingContext2D.prototype;
     if (c2d) {
       const put = c2d.putImageData;
       let drawing = null;  // the puts of one task are one drawing
       c2d.putImageData = function () {
         if (!drawing) {
-          drawing = { start: now() };
-          queueMicrotask(() => { drawing.end = now(); channel.postMessage({ draw: drawing }); drawing = null; });
+          drawing = { start: now(), inFrame: inFrame };
+          queueMicrotask(() => {
+            drawing.end = now();
+            channel.postMessage({ draw: drawing });
+            if (drawing.inFrame !== null) frame(drawing.inFrame); else if (raf) raf(frame);
+            drawing = null;
+          });
         }
         return put.apply(this, arguments);
       };
-    }
-    if (typeof self.requestAnimationFrame === 'function') {
-      const raf = self.requestAnimationFrame;
-      self.requestAnimationFrame = (callback) => raf.call(self, (ts) => {
-        channel.postMessage({ frame: { ran: now(), stamp: performance.timeOrigin + ts } });
-        return callback(ts);
-      });
     }
   }
   const channel = new BroadcastChannel('koralimbus-latency');

@@ -3,7 +3,7 @@
 import { showHint, showPause } from './away.mjs';
 import { showAwaits } from './awaits.mjs';
 import { ended, endedHow, endedText, status } from './elements.mjs';
-import { dropPoster, showRefused } from './picture.mjs';
+import { dropPoster } from './picture.mjs';
 import { tone } from './speaker.mjs';
 import { run } from './state.mjs';
 import { touchShown } from './touch.mjs';
@@ -14,7 +14,6 @@ export function playAgain() { window.location.reload(); }
 // the player got (level 0: the run ended before the first level).
 export function programEnded(code, message, score, level) {
   run.running = false;
-  setTimeout(showRefused, 10);  // after main has returned: the last picture, if it was refused
   showPause();
   showAwaits('');
   tone(0);

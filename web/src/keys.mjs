@@ -19,8 +19,15 @@ export function putKey(e) {
   return true;
 }
 
-// Gives the game the key; true when it takes it.
-function sendKey(e) { return putKey(e) && Module._koralimbus_key(e.ctrlKey ? 1 : 0) !== 0; }
+// Gives the game the key, into its keyboard buffer at once; true when it takes it. A program
+// waiting for a key goes on right away (the host's wait for one: koralimbusWaits.wake); in play
+// the game reads its keys once a frame, as in the window.
+function sendKey(e) {
+  if (!putKey(e) || Module._koralimbus_key(e.ctrlKey ? 1 : 0) === 0) return false;
+  const waits = Module.koralimbusWaits;
+  if (waits && waits.wake) waits.wake();
+  return true;
+}
 
 // A key from the touch controls or a game controller, by KeyboardEvent's name for it.
 const kCodeOfKey = { ' ': 'Space' };

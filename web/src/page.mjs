@@ -8,7 +8,7 @@ import { startDownload } from './download.mjs';
 import { canvas, status } from './elements.mjs';
 import { programEnded, programFailed, startEnd } from './end.mjs';
 import { startKeys } from './keys.mjs';
-import { present, wantsPicture } from './picture.mjs';
+import { present } from './picture.mjs';
 import { startSpeaker, tone } from './speaker.mjs';
 import { paused, run } from './state.mjs';
 
@@ -33,7 +33,6 @@ export function startPage() {
     koralimbusTone: tone,
     koralimbusEnded: programEnded,
     koralimbusPaused: paused,
-    koralimbusWantsPicture: wantsPicture,
     koralimbusAwaits: showAwaits,
   };
   showSettings();

@@ -11,13 +11,13 @@
 // it shows that picture.
 // The boxes are copied into a buffer the worker reads. Where the page may share memory
 // (cross-origin isolated), that buffer and a few counters are shared with the worker, and no
-// message goes either way for a picture: the page counts a picture up and the worker, waiting
-// on that count, draws it, then counts it shown once the browser has shown it. Elsewhere the
-// buffer is handed over and back with a message each way. Until the worker has shown a picture
-// the host paints no other (koralimbusWantsPicture), so that no more pictures are painted and
-// copied than the browser shows; the next one is painted in the program's next wait, never in
-// between, where it could make that wait end late.
-import { copyBoxes, kBox, kBoxes, kCounters, kHeight, kMaxBoxes, kSent, kShown, kWidth } from './boxes.mjs';
+// message goes either way for a picture: the page adds the picture's boxes to those the worker
+// has not taken yet and counts a picture up, and the worker, waiting on that count, takes them
+// and draws them at once. A picture the browser has not shown yet is simply replaced by the
+// newer one: no picture waits for the one before it to be shown. Elsewhere the buffer is handed
+// over and back with a message each way; while it is away, the boxes of the pictures presented
+// meanwhile are gathered and sent the moment it is back.
+import { addBoxes, copyBoxes, kBox, kBoxes, kCounters, kHeight, kMaxBoxes, kSent, kWidth, lock, unlock } from './boxes.mjs';
 import { canvas } from './elements.mjs';
 import { fitPicture, mode } from './fit.mjs';
 import { run } from './state.mjs';
@@ -51,10 +51,10 @@ function startCanvasWorker() {
     const counters = shared ? new Int32Array(new SharedArrayBuffer(4 * kCounters)) : null;
     if (counters) worker.postMessage({ counters: counters });
     // rows: this side's buffer (a handed-over one is away while busy); busy: handed over and
-    // not back yet; pictures: pictures sent; ready: the worker draws the pictures; live: its
-    // canvas is shown.
-    const drawer = { worker: worker, counters: counters, rows: null, busy: false, pictures: 0, ready: false,
-                     live: false, surface: surface };
+    // not back yet; pending: the boxes presented meanwhile; pictures: pictures sent; ready: the
+    // worker draws the pictures; live: its canvas is shown.
+    const drawer = { worker: worker, counters: counters, rows: null, busy: false, pending: null, pictures: 0,
+                     ready: false, live: false, surface: surface };
     worker.onmessage = (e) => fromWorker(drawer, e.data);
     worker.onerror = (e) => console.warn(`koralimbus: the picture's worker failed: ${e.message}`);
     return drawer;
@@ -64,54 +64,53 @@ function startCanvasWorker() {
   }
 }
 
-// The boxes around `boxes`, as one.
-function around(boxes) {
-  let left = Infinity, top = Infinity, right = 0, bottom = 0;
-  for (let i = 0; i < boxes.length; i += 4) {
-    left = Math.min(left, boxes[i]);
-    top = Math.min(top, boxes[i + 1]);
-    right = Math.max(right, boxes[i] + boxes[i + 2]);
-    bottom = Math.max(bottom, boxes[i + 1] + boxes[i + 3]);
-  }
-  return [left, top, right - left, bottom - top];
-}
-
 // The rows' buffer is laid out as the picture; only the boxes that changed are copied into it,
 // and the worker takes only those from it into the picture it keeps.
 function sendBoxes(boxes) {
   const drawer = drawing.drawer;
   const width = shown.width, height = shown.height, size = width * height * 4, counters = drawer.counters;
-  if (boxes.length > 4 * kMaxBoxes) boxes = around(boxes);
-  let rows = drawer.rows, fresh = false;
-  if (!rows || rows.byteLength !== size) {
-    rows = counters ? new SharedArrayBuffer(size) : new ArrayBuffer(size);
-    fresh = true;
+  if (!counters && drawer.busy) {
+    const pending = drawer.pending || { list: new Int32Array(4 * kMaxBoxes), count: 0 };
+    pending.count = addBoxes(pending.list, 0, pending.count, boxes);
+    drawer.pending = pending;
+    return;
   }
-  // The program's memory as it is now: a grown memory is a new buffer.
-  copyBoxes(Module.HEAPU8, shown.address, new Uint8Array(rows), 0, width, boxes);
+  let rows = drawer.rows;
+  const fresh = !rows || rows.byteLength !== size;
+  if (fresh) {
+    rows = counters ? new SharedArrayBuffer(size) : new ArrayBuffer(size);
+    boxes = [0, 0, width, height];
+  }
   const picture = ++drawer.pictures;
-  if (counters && !fresh) {
-    counters[kWidth] = width;
-    counters[kHeight] = height;
-    counters[kBoxes] = boxes.length / 4;
-    counters.set(boxes, kBox);
+  if (counters) {
+    lock(counters);
+    // The program's memory as it is now: a grown memory is a new buffer.
+    copyBoxes(Module.HEAPU8, shown.address, new Uint8Array(rows), 0, width, boxes);
+    if (fresh) {
+      counters[kWidth] = width;
+      counters[kHeight] = height;
+      counters[kBoxes] = 0;
+    }
+    counters[kBoxes] = addBoxes(counters, kBox, counters[kBoxes], boxes);
     Atomics.store(counters, kSent, picture);
+    unlock(counters);
+    // A new buffer comes by message, so that it is there before its boxes are taken.
+    if (fresh) {
+      drawer.rows = rows;
+      drawer.worker.postMessage({ rows: rows });
+    }
     Atomics.notify(counters, kSent);
     return;
   }
-  const message = { width: width, height: height, boxes: Int32Array.from(boxes), rows: rows, picture: picture };
-  if (counters) {
-    drawer.rows = rows;
-    drawer.worker.postMessage(message);
-  } else {
-    drawer.rows = null;
-    drawer.busy = true;
-    drawer.worker.postMessage(message, [rows]);
-  }
+  copyBoxes(Module.HEAPU8, shown.address, new Uint8Array(rows), 0, width, boxes);
+  drawer.rows = null;
+  drawer.busy = true;
+  drawer.worker.postMessage({ width: width, height: height, boxes: Int32Array.from(boxes), rows: rows, picture: picture },
+                            [rows]);
 }
 
-// The worker says it is ready ({ready}) or that it has shown a picture ({at}, with the buffer
-// handed back: {rows}).
+// The worker says it is ready ({ready}), hands the buffer back ({rows}), or says it has shown
+// its first picture ({at}).
 function fromWorker(d, m) {
   if (m.ready) {
     // The program's buffer holds the last picture presented while the program runs (it paints
@@ -121,30 +120,21 @@ function fromWorker(d, m) {
     sendBoxes([0, 0, shown.width, shown.height]);
     return;
   }
-  if (m.at === undefined) return;
   if (m.rows) {
     d.rows = m.rows;
     d.busy = false;
+    // The pictures presented while the buffer was away: the newest is in the program's buffer
+    // (this runs while the program waits, or after it has ended), with what changed in all.
+    if (d.pending) {
+      const p = d.pending;
+      d.pending = null;
+      sendBoxes(p.list.subarray(0, 4 * p.count));
+    }
   }
-  if (!d.live) {
+  if (m.at !== undefined && !d.live) {
     d.live = true;
     d.surface.hidden = false;
   }
-}
-
-// Whether the host may paint a picture now; a picture it was refused is asked for again
-// after the program has ended, when no wait of its own will.
-let refused = false;
-export function wantsPicture() {
-  const drawer = drawing.drawer;
-  const free = !drawer || !drawer.ready ||
-    (drawer.counters ? Atomics.load(drawer.counters, kShown) === drawer.pictures : !drawer.busy);
-  refused = !free;
-  return free;
-}
-export function showRefused() {
-  if (!refused || typeof Module._koralimbus_show !== 'function') return;
-  if (wantsPicture()) Module._koralimbus_show(); else setTimeout(showRefused, 10);
 }
 
 let image = null, workerStarted = false;
