@@ -3,7 +3,6 @@
 // keys as the keyboard gives for the same moves.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "program/run.h"
 #include "support/fixture.h"
+#include "support/temp_dir.h"
 #include "support/xserver.h"
 
 // As in the window test: the libraries behind a window keep memory that is not ours.
@@ -110,18 +110,41 @@ class Controller : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!kortest::TestDisplay::Available()) GTEST_SKIP() << kortest::TestDisplay::WhyNot();
-    dir_ = fs::path(testing::TempDir()) / ("controller-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     kortest::ResetWorld();
   }
   void TearDown() override {
     SetHost(&kortest::Headless());
     kortest::ResetWorld();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
-  fs::path dir_;
+
+  // A small silent window whose Start button gives Enter, installed as the host.
+  std::unique_ptr<Host> OpenWindow() {
+    SdlOptions options;
+    options.window.width = 320;
+    options.window.height = 240;
+    options.window.mute = true;
+    options.buttons = {{"start", {13, 0}}};
+    std::string error;
+    std::unique_ptr<Host> host = CreateSdlHost(options, error);
+    EXPECT_NE(host, nullptr) << error;
+    if (host != nullptr) SetHost(host.get());
+    return host;
+  }
+
+  // A virtual game controller plugged in: its device index, or -1 with the reason failed.
+  static int PlugPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    return index;
+  }
+
+  kortest::TempDir temp_{"controller"};
+  fs::path dir_ = temp_.Root();
 };
 
 TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
@@ -195,24 +218,12 @@ TEST_F(Controller, AVirtualControllerPlaysAsTheKeyboardDoes) {
 
 // Unplugged and plugged in again in the middle of a game: it plays on.
 TEST_F(Controller, PluggedInWhileTheGameRuns) {
-  SdlOptions options;
-  options.window.width = 320;
-  options.window.height = 240;
-  options.window.mute = true;
-  options.buttons = {{"start", {13, 0}}};
-  std::string error;
-  std::unique_ptr<Host> host = CreateSdlHost(options, error);
-  ASSERT_NE(host, nullptr) << error;
-  SetHost(host.get());
+  std::unique_ptr<Host> host = OpenWindow();
+  ASSERT_NE(host, nullptr);
   for (int plug = 0; plug < 2; ++plug) {
     SCOPED_TRACE(plug == 0 ? "first plugged in" : "plugged in again");
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
+    const int index = PlugPad();
+    ASSERT_GE(index, 0);
     SDL_Joystick* j = SDL_JoystickOpen(index);
     ASSERT_NE(j, nullptr);
     host->Poll();  // the controller is seen
@@ -235,28 +246,16 @@ TEST_F(Controller, PluggedInWhileTheGameRuns) {
 // its place in the list of the moment, which the pads unplugged after it change. Every pad plugged
 // in steers all the same.
 TEST_F(Controller, EveryPadPluggedInBeforeOneLookSteers) {
-  SdlOptions options;
-  options.window.width = 320;
-  options.window.height = 240;
-  options.window.mute = true;
-  options.buttons = {{"start", {13, 0}}};
-  std::string error;
-  std::unique_ptr<Host> host = CreateSdlHost(options, error);
-  ASSERT_NE(host, nullptr) << error;
-  SetHost(host.get());
+  std::unique_ptr<Host> host = OpenWindow();
+  ASSERT_NE(host, nullptr);
   struct Plugged {
     SDL_JoystickID id;
     SDL_Joystick* joystick;
   };
   std::vector<Plugged> pads;
   const auto plug = [&pads] {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
+    const int index = PlugPad();
+    ASSERT_GE(index, 0);
     SDL_Joystick* j = SDL_JoystickOpen(index);
     ASSERT_NE(j, nullptr) << SDL_GetError();
     pads.push_back({SDL_JoystickInstanceID(j), j});
