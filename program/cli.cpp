@@ -118,6 +118,8 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
                "Pause while the window does not have the keyboard; the game's clock stands still meanwhile");
   app.add_flag("--raw-screenshots", out.rawScreenshots,
                "The screenshot key saves the picture at its own size (640x350), not as shown (640x480)");
+  app.add_flag("--no-best-games", out.noBestGames,
+               "Close the window at the program's end without showing the best ten games kept");
   app.add_option("--config", out.configPath,
                  "Read and keep the window's settings in FILE (default: koralimbus/settings.ini in the user's "
                  "folder for settings)")

@@ -3,7 +3,7 @@
 
 namespace program {
 
-std::unique_ptr<Host> OpenWindowHost(const Options&, std::string& error) {
+std::unique_ptr<Host> OpenWindowHost(const Options&, std::string& error, WindowSetup*) {
   error = "this build has no window";
   return nullptr;
 }

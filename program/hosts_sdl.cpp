@@ -35,9 +35,10 @@ std::vector<SdlBinding> BindingsOf(const std::vector<std::pair<std::string, Game
 
 }  // namespace
 
-std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error) {
+std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error, WindowSetup* setup) {
   auto keeper = std::make_shared<SettingsKeeper>(SettingsPathOf(options));
   const Settings s = WithCommandLine(keeper->Read(), options);
+  if (setup != nullptr) *setup = s.window;
   SdlOptions sdl;
   sdl.window = s.window;
   sdl.keys = BindingsOf(s.keys);
