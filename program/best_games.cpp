@@ -11,6 +11,8 @@
 
 #include "boundary/exit.h"
 #include "boundary/host.h"
+#include "boundary/keyboard.h"
+#include "program/outputs.h"
 #include "services/crt.h"
 #include "services/graph.h"
 #include "system/system.h"
@@ -82,49 +84,104 @@ std::optional<std::string> KeepLiveGame(GameStore& store, const std::string& cop
   return store.Save(recording, header).value_or("");
 }
 
-void ShowBestGames(GameStore& store, const std::string& thisGame) {
+std::string KeptPath(const GameStore& store, const std::string& file) { return PathIn(store.Folder(), file); }
+
+namespace {
+
+void DrawTable(const std::vector<std::string>& lines, const std::vector<TableRow>& rows, size_t picked) {
+  TextBackground(0);
+  ClrScr();
+  // The title bar and the rules of the text title, the table in white, this game in yellow.
+  TextBackground(2);
+  TextColor(15);
+  Write(lines[0] + std::string(80 - lines[0].size(), ' '));
+  TextBackground(0);
+  TextColor(14);
+  GotoXY(1, 3);
+  Write(std::string(80, '='));
+  TextColor(11);
+  GotoXY(1, 5);
+  Write(lines[2]);
+  for (size_t i = 3; i < lines.size(); ++i) {
+    TextBackground(i - 3 == picked ? 1 : 0);
+    TextColor(rows[i - 3].thisGame ? 14 : 15);
+    GotoXY(1, static_cast<int>(i) + 4);
+    Write(lines[i] + std::string(lines[i].size() < 64 ? 64 - lines[i].size() : 0, ' '));
+  }
+  TextBackground(0);
+  if (rows.empty()) {
+    TextColor(7);
+    GotoXY(30, 8);
+    Write("Nie ma jeszcze gier.");
+  }
+  TextColor(14);
+  GotoXY(1, 19);
+  Write(std::string(80, '='));
+  TextColor(7);
+  GotoXY(12, 21);
+  Write("Strzalki: wybierz   Enter: obejrzyj   S: zapisz   inny klawisz: koniec");
+  TextColor(143);
+  GotoXY(35, 24);
+  Write("- KLAWISZ -");
+  TextColor(7);
+}
+
+// A copy of the kept game beside the screenshots, under its own name; never over a file there.
+void SaveCopy(const GameStore& store, const std::string& file, const std::string& dir) {
+  if (!PrepareShotDir(dir)) return;
+  const std::string to = PathIn(dir, file);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(sys::PathOf(to), ec))) {
+    std::fprintf(stderr, "koralimbus: cannot save %s: there is a file of that name\n", sys::Printable(to).c_str());
+    return;
+  }
+  std::filesystem::copy_file(sys::PathOf(KeptPath(store, file)), sys::PathOf(to), ec);
+  if (ec) {
+    std::fprintf(stderr, "koralimbus: cannot save %s: %s\n", sys::Printable(to).c_str(), ec.message().c_str());
+    return;
+  }
+  std::printf("%s\n", sys::Printable(to).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::optional<std::string> ShowBestGames(GameStore& store, const std::string& thisGame, const std::string& saveDir) {
   const std::vector<TableRow> rows = Table(store.Best(), thisGame);
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
   const std::vector<std::string> lines = TableText(rows, LocalUtcOffset(now));
+  size_t picked = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].thisGame) picked = i;
+  }
+  std::optional<std::string> watch;
   try {
     if (gfx::Active()) CloseGraph();
-    TextBackground(0);
-    ClrScr();
-    // The title bar and the rules of the text title, the table in white, this game in yellow.
-    TextBackground(2);
-    TextColor(15);
-    Write(lines[0] + std::string(80 - lines[0].size(), ' '));
-    TextBackground(0);
-    TextColor(14);
-    GotoXY(1, 3);
-    Write(std::string(80, '='));
-    TextColor(11);
-    GotoXY(1, 5);
-    Write(lines[2]);
-    for (size_t i = 3; i < lines.size(); ++i) {
-      TextColor(rows[i - 3].thisGame ? 14 : 15);
-      GotoXY(1, static_cast<int>(i) + 4);
-      Write(lines[i]);
-    }
-    if (rows.empty()) {
-      TextColor(7);
-      GotoXY(28, 8);
-      Write("Nie ma jeszcze gier.");
-    }
-    TextColor(14);
-    GotoXY(1, 19);
-    Write(std::string(80, '='));
-    TextColor(143);
-    GotoXY(35, 24);
-    Write("- KLAWISZ -");
-    TextColor(7);
     crt::SetKeySource(NoKeys, nullptr);
-    ReadKey();
+    for (bool open = true; open;) {
+      DrawTable(lines, rows, rows.empty() ? rows.size() : picked);
+      const char key = ReadKey();
+      if (key == 0) {
+        const char scan = ReadKey();
+        if (scan == keyboard::scan::kUp && picked > 0) --picked;
+        else if (scan == keyboard::scan::kDown && picked + 1 < rows.size()) ++picked;
+        else if (scan != keyboard::scan::kUp && scan != keyboard::scan::kDown) open = false;
+      } else if ((key == 's' || key == 'S') && !rows.empty()) {
+        SaveCopy(store, rows[picked].file, saveDir);
+      } else if (key == 13 && !rows.empty()) {
+        watch = KeptPath(store, rows[picked].file);
+        open = false;
+      } else {
+        open = false;
+      }
+    }
   } catch (const ProgramExit&) {
     // The window closed, Ctrl-Break or a termination: the table is left, the game's code stays.
+    watch.reset();
   }
   crt::SetKeySource(nullptr, nullptr);
+  return watch;
 }
 
 }  // namespace program

@@ -25,8 +25,13 @@ std::optional<std::string> LiveCopyPath(const std::string& folder);
 std::optional<std::string> KeepLiveGame(GameStore& store, const std::string& copyPath, bool whole, const Outcome& outcome,
                          int64_t played);
 
+// Where the kept game `file` is.
+std::string KeptPath(const GameStore& store, const std::string& file);
+
 // The best ten on the text screen, in the colours of the game's text title, the game just played
-// (`thisGame`, a file's name) marked, until a key is pressed or the window closed.
-void ShowBestGames(GameStore& store, const std::string& thisGame);
+// (`thisGame`, a file's name) marked. The arrows pick a row (it is shown on blue); S copies the
+// picked game's file into `saveDir`, the screenshots' folder, and prints its name; Enter returns
+// the picked game's path, to watch it; any other key, or the window closed, nothing.
+std::optional<std::string> ShowBestGames(GameStore& store, const std::string& thisGame, const std::string& saveDir);
 
 }  // namespace program

@@ -14,4 +14,7 @@ namespace program {
 // in a build without a window.
 std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error, WindowSetup* setup = nullptr);
 
+// Gives the window of `host` the title `title`, where it has one.
+void SetWindowTitle(Host& host, const std::string& title);
+
 }  // namespace program

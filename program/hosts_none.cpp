@@ -8,4 +8,6 @@ std::unique_ptr<Host> OpenWindowHost(const Options&, std::string& error, WindowS
   return nullptr;
 }
 
+void SetWindowTitle(Host&, const std::string&) {}
+
 }  // namespace program

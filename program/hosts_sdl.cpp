@@ -62,4 +62,6 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error,
   return CreateSdlHost(sdl, error);
 }
 
+void SetWindowTitle(Host& host, const std::string& title) { sdlhost::SetWindowTitle(host, title); }
+
 }  // namespace program

@@ -18,6 +18,7 @@
 #include "program/hosts.h"
 #include "program/os.h"
 #include "program/run.h"
+#include "program/watch.h"
 #include "program/window_settings.h"
 #include "services/graph.h"
 #include "system/system.h"
@@ -66,6 +67,16 @@ int Main(int argc, const char* const* argv) {
     SetHost(window.get());
   }
 
+  const program::TitleSetter title = [&window](const std::string& text) {
+    if (window) program::SetWindowTitle(*window, text);
+  };
+  if (!options.watchGame.empty()) {
+    const int code = program::WatchCommand(options, title);
+    headless.SetConsoleMirror(nullptr);
+    SetHost(&headless);
+    return code;
+  }
+
   // A game played in the window is kept, whatever else the run writes; a replay is no new game.
   std::optional<program::GameStore> store;
   program::RunExtras extras;
@@ -88,7 +99,7 @@ int Main(int argc, const char* const* argv) {
   if (store) {
     const auto kept = program::KeepLiveGame(*store, extras.keepPath, extras.kept, program::OutcomeNow(code), started);
     const bool told = !kept || code == exitcode::kBreak || sys::TerminationCode() != 0;  // to end now
-    if (setup.bestGames && !options.noBestGames && !told) program::ShowBestGames(*store, *kept);
+    if (setup.bestGames && !options.noBestGames && !told) program::BestGamesUntilClosed(options, *store, *kept, title);
   }
   headless.SetConsoleMirror(nullptr);
   SetHost(&headless);  // the window goes before the services it talks to

@@ -29,6 +29,7 @@ namespace {
 
 struct Context {
   const Options* options = nullptr;
+  const RunExtras* extras = nullptr;
   OutputFile trace;
   OutputFile record;
   Recorder recorder{record};
@@ -124,6 +125,7 @@ void OnFrameStart(void* context, uint64_t frame) {
   if (c.replay) {
     if (const int code = c.replay->CutBefore(frame)) throw ProgramExit{code};
   }
+  if (c.extras->onFrame) c.extras->onFrame(frame);
   const auto& limit = c.options->frameLimit;
   if (limit && frame > *limit) {
     std::fprintf(stderr, "koralimbus: stopped after %llu frames of play (--frames)\n",
@@ -138,7 +140,10 @@ void OnBeforeKeyboard(void* context, uint64_t frame) {
   auto& c = *static_cast<Context*>(context);
   c.inKeyboardStep = true;
   c.frameKeys.clear();
-  if (c.replay) c.replay->DeliverThrough(frame);
+  if (c.replay) {
+    const keyboard::Feed feed;
+    c.replay->DeliverThrough(frame);
+  }
 }
 
 void OnAfterKeyboard(void* context, uint64_t frame) {
@@ -158,6 +163,7 @@ bool SupplyKeys(void* context) {
   if (const int code = sys::TerminationCode()) throw ProgramExit{code};
   MaybeShotZero(c);
   // The title screens take only the keys of frame 0; the keys of later lines are for play.
+  const keyboard::Feed feed;
   return c.replay && game::FramesPlayed() != 0 && c.replay->DeliverNextKeys();
 }
 
@@ -312,6 +318,7 @@ int Run(const Options& options) {
 int Run(const Options& options, RunExtras& extras) {
   Context c;
   c.options = &options;
+  c.extras = &extras;
   c.shots.insert(options.shots.begin(), options.shots.end());
   // From the start: opening a FIFO waits for its other end, and Ctrl+C or a termination must
   // end a run that waits there.
@@ -335,7 +342,10 @@ int Run(const Options& options, RunExtras& extras) {
 
   int code = exitcode::kWon;
   try {
-    if (c.replay) c.replay->DeliverThrough(0);  // keys already waiting when the program starts
+    if (c.replay) {
+      const keyboard::Feed feed;
+      c.replay->DeliverThrough(0);  // keys already waiting when the program starts
+    }
     game::RunProgram();
   } catch (const ProgramExit& e) {
     code = e.code;

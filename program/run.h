@@ -21,6 +21,8 @@ struct RunExtras {
   // run ends: a copy that cannot be written is said in one line and dropped.
   std::string keepPath;
   bool kept = false;  // set by the run: the copy is whole
+  // As each frame of play begins: a watch holds the game there while paused, or ends it.
+  std::function<void(uint64_t frame)> onFrame;
 };
 int Run(const Options& options, RunExtras& extras);
 

@@ -54,4 +54,39 @@ PY
 [ $? -eq 1 ] || fail "the kept game does not replay to exit 1"
 cmp -s <(tail -n1 again.jsonl) <(tail -n1 trace.jsonl) || fail "the kept game's replay ends elsewhere"
 [ -z "$keep_picture" ] || cp shots/shot-0001.png "$keep_picture"
+
+# --- Watched again: --watch 1 plays the table's first game in the window, the speed and the
+# pause steered by the player's keys, which the game never gets, to the frame it ended on; the
+# table follows, and S there saves the game beside the screenshots.
+title_has() { xdotool getwindowname "$win" 2>/dev/null | grep -qF "$1"; }
+rm -f trace.jsonl
+SDL_AUDIODRIVER=dummy "$program" --watch 1 --trace trace.jsonl --shot-dir shots > out.txt 2> err.txt &
+pid=$!
+wait_for "no window appeared ($(cat err.txt))" has_window
+win=$(own_window)
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+wait_for "the title does not show the watch's keys: $(xdotool getwindowname "$win")" title_has "watch 1x: 1 2 4 speed, Space pause, Esc stop"
+xdotool key 4
+wait_for "4 did not speed the watch up" title_has "watch 4x"
+xdotool key space
+wait_for "Space did not pause the watch" title_has "(paused)"
+held=$(frames)
+xdotool key Left Left Right
+[ "$(frames)" -le $((held + 1)) ] || fail "the paused watch went on"
+xdotool key space
+saved=shots/$(basename "$file")
+wait_for "the watch did not end on the table ($(cat err.txt))" cmp -s <(tail -n1 trace.jsonl) <(tail -n1 again.jsonl)
+sleep 0.5
+xdotool key s
+wait_for "S did not save the picked game ($(cat out.txt) $(cat err.txt))" [ -s "$saved" ]
+grep -qxF "$saved" out.txt || fail "the saved game's name was not said: $(cat out.txt)"
+cmp -s "$saved" "$file" || fail "the saved game is not the kept one"
+xdotool key x
+for _ in $(seq 300); do running || break; sleep 0.1; done
+running && { kill "$pid"; fail "a key did not close the table after the watch"; }
+wait "$pid"
+rc=$?
+[ "$rc" -eq 1 ] || fail "watch: exit $rc, want the game's 1 ($(cat err.txt))"
+[ ! -s err.txt ] || fail "watch: unexpected messages: $(cat err.txt)"
+cmp -s trace.jsonl again.jsonl || fail "the watch's trace is not the game's: the player's keys reached the game"
 exit 0
