@@ -42,6 +42,10 @@ std::optional<GameStore> KeptGamesHere() {
   return GameStore(*folder, KOR_VERSION);
 }
 
+bool PlaysLive(const Options& options) {
+  return !options.headless && options.replayPath.empty() && options.watchGame.empty();
+}
+
 std::optional<std::string> LiveCopyPath(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(sys::PathOf(folder), ec);

@@ -6,12 +6,17 @@
 #include <string>
 
 #include "program/game_store.h"
+#include "program/options.h"
 
 namespace program {
 
 // The kept games of this machine for this version of the program; nothing, with one line, when
 // the machine gives no folder for them.
 std::optional<GameStore> KeptGamesHere();
+
+// Whether a run of `options` in a window is a game played live, to keep: never a replay, a watch
+// or a headless run.
+bool PlaysLive(const Options& options);
 
 // Where a live game's copy of its recording is written while it is played: a name of its own in
 // the games folder, which is made if need be. Nothing, with one line, when there is no folder.

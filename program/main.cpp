@@ -80,7 +80,7 @@ int Main(int argc, const char* const* argv) {
   // A game played in the window is kept, whatever else the run writes; a replay is no new game.
   std::optional<program::GameStore> store;
   program::RunExtras extras;
-  if (window && options.replayPath.empty()) {
+  if (window && program::PlaysLive(options)) {
     store = program::KeptGamesHere();
     if (store) extras.keepPath = program::LiveCopyPath(store->Folder()).value_or("");
   }
