@@ -122,7 +122,7 @@ void DrawTable(const std::vector<std::string>& lines, const std::vector<TableRow
   GotoXY(1, 19);
   Write(std::string(80, '='));
   TextColor(7);
-  GotoXY(12, 21);
+  GotoXY(6, 21);
   Write("Strzalki: wybierz   Enter: obejrzyj   S: zapisz   inny klawisz: koniec");
   TextColor(143);
   GotoXY(35, 24);
