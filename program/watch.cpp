@@ -59,9 +59,23 @@ void OnFrame(Control& c) {
   if (c.stop) throw ProgramExit{exitcode::kQuit};
 }
 
+// A watch that ended short of its game's end without Esc was ended by the window's closing: no
+// table follows it. A recording without a kept game's header is taken as ended.
+bool WindowClosed(const std::string& path, bool stopped) {
+  if (stopped) return false;
+  std::string head;
+  if (std::FILE* in = sys::OpenFile(path, "rb")) {
+    char buffer[512];
+    head.assign(buffer, std::fread(buffer, 1, sizeof buffer, in));
+    std::fclose(in);
+  }
+  const auto header = ParseHeader(head);
+  return header && header->outcome.frames != game::FramesPlayed();
+}
+
 }  // namespace
 
-int Watch(const Options& options, const std::string& path, const TitleSetter& title) {
+int Watch(const Options& options, const std::string& path, const TitleSetter& title, bool* stopped) {
   gfx::Reset();
   crt::Reset();
   game::ClearState();
@@ -77,6 +91,7 @@ int Watch(const Options& options, const std::string& path, const TitleSetter& ti
   const int code = Run(watch, extras);
   keyboard::SetInterceptor(nullptr, nullptr);
   title("Koralimbus 2");
+  if (stopped != nullptr) *stopped = control.stop;
   return code;
 }
 
@@ -91,8 +106,9 @@ void BestGamesUntilClosed(const Options& options, GameStore& store, const std::s
     watch.tracePath.clear();
     watch.shots.clear();
     watch.frameLimit.reset();
-    const int code = Watch(watch, *picked, title);
-    if (code == exitcode::kBreak || sys::TerminationCode() != 0) return;
+    bool stopped = false;
+    const int code = Watch(watch, *picked, title, &stopped);
+    if (code == exitcode::kBreak || sys::TerminationCode() != 0 || WindowClosed(*picked, stopped)) return;
   }
 }
 
@@ -110,8 +126,10 @@ int WatchCommand(const Options& options, const TitleSetter& title) {
     }
     path = KeptPath(*store, best[n - 1].file);
   }
-  int code = Watch(options, path, title);
-  if (store && code != exitcode::kBreak && code != exitcode::kUsage && sys::TerminationCode() == 0) {
+  bool stopped = false;
+  int code = Watch(options, path, title, &stopped);
+  if (store && code != exitcode::kBreak && code != exitcode::kUsage && sys::TerminationCode() == 0 &&
+      !WindowClosed(path, stopped)) {
     BestGamesUntilClosed(options, *store, "", title);
   }
   return code;

@@ -15,11 +15,11 @@ using TitleSetter = std::function<void(const std::string& title)>;
 // Plays the recording at `path` again on the window host installed: keys 1, 2 and 4 set the speed,
 // Space pauses, Esc stops, as the window's title says. Every key the player gives goes to the watch
 // (keyboard::SetInterceptor), the recording's to the game. The run's exit code (exitcode::kQuit
-// when Esc stopped it).
-int Watch(const Options& options, const std::string& path, const TitleSetter& title);
+// when Esc stopped it; `stopped` then says so).
+int Watch(const Options& options, const std::string& path, const TitleSetter& title, bool* stopped = nullptr);
 
-// The best ten until the player closes the table; Enter there watches the game picked, and the
-// table comes back after it.
+// The best ten until the player closes the table or the window; Enter there watches the game
+// picked, and the table comes back after it.
 void BestGamesUntilClosed(const Options& options, GameStore& store, const std::string& thisGame,
                           const TitleSetter& title);
 

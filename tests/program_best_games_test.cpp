@@ -219,10 +219,12 @@ TEST_F(BestGames, AWatchEndsOnTheOriginalsFrameSteeredByThePlayersKeys) {
     std::vector<std::string> titles;
     program::Options w;
     w.tracePath = Path("watch.jsonl").string();
+    bool stoppedByEsc = false;
     const int code = program::Watch(w, program::KeptPath(*store_, *kept),
-                                    [&titles](const std::string& t) { titles.push_back(t); });
+                                    [&titles](const std::string& t) { titles.push_back(t); }, &stoppedByEsc);
     EXPECT_EQ(code, c.code);
     const bool stopped = c.typed.back().second == TypingHost::Keys{27};
+    EXPECT_EQ(stoppedByEsc, stopped);
     if (stopped) {
       const std::string watched = kortest::ReadFile(Path("watch.jsonl"));
       EXPECT_EQ(kortest::ReadFile(Path("played.jsonl")).rfind(watched, 0), 0u);
