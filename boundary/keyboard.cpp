@@ -94,9 +94,31 @@ void Type(std::string_view utf8) {
   for (const char ch : TypedBytes(utf8)) PushChar(static_cast<uint8_t>(ch));
 }
 
-void PushChar(uint8_t ch) { Buffer().push_back(ch); }
+namespace {
+Interceptor interceptor = nullptr;
+void* interceptorContext = nullptr;
+int feeding = 0;
+bool Intercepted(Codes codes) {
+  if (interceptor == nullptr || feeding > 0) return false;
+  interceptor(interceptorContext, codes);
+  return true;
+}
+}  // namespace
+
+void SetInterceptor(Interceptor to, void* context) {
+  interceptor = to;
+  interceptorContext = context;
+}
+Feed::Feed() { ++feeding; }
+Feed::~Feed() { --feeding; }
+
+void PushChar(uint8_t ch) {
+  if (Intercepted({ch, 0})) return;
+  Buffer().push_back(ch);
+}
 
 void PushExtended(uint8_t scan) {
+  if (Intercepted({0, scan})) return;
   Buffer().push_back(0);
   Buffer().push_back(scan);
 }

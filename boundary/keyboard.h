@@ -51,6 +51,19 @@ void Press(Key key);
 void Type(std::string_view utf8);   // TypedBytes(utf8), one by one
 void PushChar(uint8_t ch);          // a character as it is, control characters included
 void PushExtended(uint8_t scan);    // 0, then the scan code
+// A watch of a kept game steers itself with the player's keys: while an interceptor is set, what
+// Press, Type, PushChar and PushExtended give goes to it, never to the buffer, except while a
+// Feed lives: the keys of the recording watched.
+using Interceptor = void (*)(void* context, Codes codes);
+void SetInterceptor(Interceptor interceptor, void* context);  // nullptr: none
+class Feed {
+ public:
+  Feed();
+  ~Feed();
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+};
+
 // Ctrl-Break (Ctrl+Pause, or Ctrl+C in the terminal): the next ReadKey or console write ends
 // the program with 255. Safe to call from a signal handler.
 void Break();

@@ -24,6 +24,7 @@ struct WindowSetup {
   bool mute = false;
   bool pauseUnfocused = false;  // hold the game while the window does not have the keyboard
   int deadzone = 8000;          // how far the left stick must go before it steers
+  bool bestGames = true;        // the program's end shows the best ten games kept
 
   // Each setting by name, to say which of them a command line gives or the player changed. The
   // size is width and height together.

@@ -136,6 +136,12 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
                "Pause while the window does not have the keyboard; the game's clock stands still meanwhile");
   app.add_flag("--raw-screenshots", out.rawScreenshots,
                "The screenshot key saves the picture at its own size (640x350), not as shown (640x480)");
+  app.add_option("--watch", out.watchGame,
+                 "Play a kept game again in the window, FILE or N, its rank in the best ten (keys 1 2 4: speed, "
+                 "Space: pause, Esc: stop)")
+      ->type_name("FILE|N");
+  app.add_flag("--no-best-games", out.noBestGames,
+               "Close the window at the program's end without showing the best ten games kept");
   app.add_option("--config", out.configPath,
                  "Read and keep the window's settings in FILE (default: koralimbus/settings.ini in the user's "
                  "folder for settings)")
@@ -152,7 +158,7 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
 
   for (const auto& [name, path] : {std::pair{"--record", &out.recordPath}, std::pair{"--replay", &out.replayPath},
                                    std::pair{"--trace", &out.tracePath}, std::pair{"--shot-dir", &out.shotDir},
-                                   std::pair{"--config", &out.configPath}}) {
+                                   std::pair{"--config", &out.configPath}, std::pair{"--watch", &out.watchGame}}) {
     if (app.count(name) > 0 && path->empty()) {
       std::fprintf(stderr, "koralimbus: %s wants a name, not an empty one\n", name);
       return exitcode::kUsage;
@@ -212,6 +218,10 @@ std::optional<int> Parse(int argc, const char* const* argv, program::Options& ou
   if (give("--mute", WindowSetup::kMute)) w.mute = mute;
   if (give("--vsync", WindowSetup::kVsync)) w.vsync = vsync;
   if (give("--pause-unfocused", WindowSetup::kPauseUnfocused)) w.pauseUnfocused = pauseUnfocused;
+  if (!out.watchGame.empty() && (out.headless || !out.replayPath.empty() || !out.recordPath.empty())) {
+    std::fprintf(stderr, "koralimbus: --watch plays in the window, without --headless, --replay or --record\n");
+    return exitcode::kUsage;
+  }
   if (out.echoConsole && !out.headless) {
     std::fprintf(stderr, "koralimbus: --echo-console works only with --headless\n");
     return exitcode::kUsage;

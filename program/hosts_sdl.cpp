@@ -42,9 +42,10 @@ std::vector<SdlBinding> BindingsOf(const std::vector<std::pair<std::string, Game
 
 }  // namespace
 
-std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error) {
+std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error, WindowSetup* setup) {
   auto keeper = std::make_shared<SettingsKeeper>(SettingsPathOf(options));
   const Settings s = WithCommandLine(keeper->Read(), options);
+  if (setup != nullptr) *setup = s.window;
   SdlOptions sdl;
   sdl.appId = kAppId;
   IconPixels icon = WindowIcon();
@@ -76,5 +77,7 @@ std::unique_ptr<Host> OpenWindowHost(const Options& options, std::string& error)
 }
 
 bool ShowErrorBox(const std::string& text) { return sdlhost::ShowErrorBox(text, kAppId); }
+
+void SetWindowTitle(Host& host, const std::string& title) { sdlhost::SetWindowTitle(host, title); }
 
 }  // namespace program

@@ -1,5 +1,7 @@
 // main.cpp -- the desktop program's entry: options, the host, where the data is, then the game.
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,14 +12,17 @@
 #include "boundary/host.h"
 #include "game/game.h"
 #include "hosts/headless/headless_host.h"
+#include "program/best_games.h"
 #include "program/cli.h"
 #include "program/data_dirs.h"
 #include "program/error_box.h"
 #include "program/hosts.h"
 #include "program/os.h"
 #include "program/run.h"
+#include "program/watch.h"
 #include "program/window_settings.h"
 #include "services/graph.h"
+#include "system/system.h"
 
 namespace {
 
@@ -47,6 +52,7 @@ int Main(int argc, const char* const* argv) {
   HeadlessHost headless;
   std::unique_ptr<Host> window;
   windowed = !options.headless;
+  WindowSetup setup;
   if (options.headless) {
     if (options.echoConsole) headless.SetConsoleMirror(stdout);
     SetHost(&headless);
@@ -57,7 +63,7 @@ int Main(int argc, const char* const* argv) {
       return exitcode::kUsage;
     }
     std::string error;
-    window = program::OpenWindowHost(options, error);
+    window = program::OpenWindowHost(options, error, &setup);
     if (!window) {
       std::fprintf(stderr, "koralimbus: cannot open a window (%s); run with --headless\n", error.c_str());
       return exitcode::kNoDisplay;
@@ -65,12 +71,39 @@ int Main(int argc, const char* const* argv) {
     SetHost(window.get());
   }
 
-  const int code = program::Run(options);
+  const program::TitleSetter title = [&window](const std::string& text) {
+    if (window) program::SetWindowTitle(*window, text);
+  };
+  if (!options.watchGame.empty()) {
+    const int code = program::WatchCommand(options, title);
+    headless.SetConsoleMirror(nullptr);
+    SetHost(&headless);
+    return code;
+  }
+
+  // A game played in the window is kept, whatever else the run writes; a replay is no new game.
+  std::optional<program::GameStore> store;
+  program::RunExtras extras;
+  if (window && program::PlaysLive(options)) {
+    store = program::KeptGamesHere();
+    if (store) extras.keepPath = program::LiveCopyPath(store->Folder()).value_or("");
+  }
+  const int64_t started =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+  const int code = program::Run(options, extras);
   std::fflush(stdout);
   // Ended before any frame of play with nothing to draw with: after the game's own message, say
   // where the driver was looked for.
   if (!data.found && code == exitcode::kQuit && game::FramesPlayed() == 0 && !gfx::Active()) {
     std::fprintf(stderr, "%s\n", program::NoDriverMessage(data).c_str());
+  }
+  // The program has ended, its outputs closed: the game is kept, then the best ten shown, unless
+  // the program was told to end.
+  if (store) {
+    const auto kept = program::KeepLiveGame(*store, extras.keepPath, extras.kept, program::OutcomeNow(code), started);
+    const bool told = !kept || code == exitcode::kBreak || sys::TerminationCode() != 0;  // to end now
+    if (setup.bestGames && !options.noBestGames && !told) program::BestGamesUntilClosed(options, *store, *kept, title);
   }
   headless.SetConsoleMirror(nullptr);
   SetHost(&headless);  // the window goes before the services it talks to

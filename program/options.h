@@ -29,6 +29,8 @@ struct Options {
   WindowSetup::Fields windowGiven = 0;
   std::string configPath;        // --config: the settings file
   bool rawScreenshots = false;   // --raw-screenshots: the screenshot key saves the picture at its own size
+  std::string watchGame;         // --watch FILE|N: a kept game (N: its rank in the table) played again
+  bool noBestGames = false;      // --no-best-games: the window closes at the end without the best ten
 };
 
 }  // namespace program

@@ -29,9 +29,13 @@ namespace {
 
 struct Context {
   const Options* options = nullptr;
+  const RunExtras* extras = nullptr;
   OutputFile trace;
   OutputFile record;
   Recorder recorder{record};
+  OutputFile keep;  // the kept game's copy of the recording
+  Recorder keeper{keep};
+  bool keeping = false;
   std::unique_ptr<rec::DescriptorBuf> replayBuffer;
   std::unique_ptr<std::istream> replayStream;
   std::unique_ptr<rec::Reader> replay;
@@ -47,6 +51,19 @@ struct Context {
   std::optional<crt::TimeOfDay> frameTime;  // what Randomize read, and in which frame
   uint64_t frameTimeFrame = 0;
 };
+
+// Each recording the run writes, the kept game's copy too; a write that fails there drops the
+// copy, and the run goes on as if it had never been.
+template <typename F>
+void Record(Context& c, F&& write) {
+  if (c.record.IsOpen()) write(c.recorder);
+  if (!c.keeping) return;
+  try {
+    write(c.keeper);
+  } catch (const ProgramExit&) {
+    c.keeping = false;
+  }
+}
 
 // A picture that cannot be saved ends the run; the ones after it are not tried, so the reason
 // is said once.
@@ -88,10 +105,10 @@ void ObserveKey(void* context, uint8_t ch) {
   if (c.inKeyboardStep) {
     c.frameKeys.push_back(ch);
   } else if (game::FramesPlayed() == 0) {
-    c.recorder.KeyBeforePlay(ch);
+    Record(c, [ch](Recorder& r) { r.KeyBeforePlay(ch); });
     MaybeShotZero(c);
   } else {
-    c.recorder.KeyAfterPlay(ch);
+    Record(c, [ch](Recorder& r) { r.KeyAfterPlay(ch); });
   }
 }
 
@@ -108,6 +125,7 @@ void OnFrameStart(void* context, uint64_t frame) {
   if (c.replay) {
     if (const int code = c.replay->CutBefore(frame)) throw ProgramExit{code};
   }
+  if (c.extras->onFrame) c.extras->onFrame(frame);
   const auto& limit = c.options->frameLimit;
   if (limit && frame > *limit) {
     std::fprintf(stderr, "koralimbus: stopped after %llu frames of play (--frames)\n",
@@ -122,15 +140,18 @@ void OnBeforeKeyboard(void* context, uint64_t frame) {
   auto& c = *static_cast<Context*>(context);
   c.inKeyboardStep = true;
   c.frameKeys.clear();
-  if (c.replay) c.replay->DeliverThrough(frame);
+  if (c.replay) {
+    const keyboard::Feed feed;
+    c.replay->DeliverThrough(frame);
+  }
 }
 
 void OnAfterKeyboard(void* context, uint64_t frame) {
   auto& c = *static_cast<Context*>(context);
   c.inKeyboardStep = false;
-  c.stepUnwritten = c.record.IsOpen();
+  c.stepUnwritten = c.record.IsOpen() || c.keeping;
   if (c.trace.IsOpen()) c.trace.WriteLine(trace::FrameLine(frame, c.frameKeys, c.tone));
-  if (c.record.IsOpen()) c.recorder.Frame(frame, TimeOf(c, frame), c.frameKeys);
+  Record(c, [&c, frame](Recorder& r) { r.Frame(frame, TimeOf(c, frame), c.frameKeys); });
   c.stepUnwritten = false;
   if (c.shots.count(frame) != 0) SavePicture(c, frame);
 }
@@ -142,6 +163,7 @@ bool SupplyKeys(void* context) {
   if (const int code = sys::TerminationCode()) throw ProgramExit{code};
   MaybeShotZero(c);
   // The title screens take only the keys of frame 0; the keys of later lines are for play.
+  const keyboard::Feed feed;
   return c.replay && game::FramesPlayed() != 0 && c.replay->DeliverNextKeys();
 }
 
@@ -272,11 +294,31 @@ std::vector<uint8_t> UnreadKeys() {
   return keys;
 }
 
+// The kept game's copy, opened after the run's own files; one line when it cannot be.
+void OpenKeep(Context& c, const std::string& path) {
+  if (path.empty()) return;
+  if (!c.keep.Open(path, "kept game") || !c.keep.Start()) {
+    c.keep.Abandon();
+    return;
+  }
+  try {
+    c.keeper.Start();
+    c.keeping = true;
+  } catch (const ProgramExit&) {
+  }
+}
+
 }  // namespace
 
 int Run(const Options& options) {
+  RunExtras none;
+  return Run(options, none);
+}
+
+int Run(const Options& options, RunExtras& extras) {
   Context c;
   c.options = &options;
+  c.extras = &extras;
   c.shots.insert(options.shots.begin(), options.shots.end());
   // From the start: opening a FIFO waits for its other end, and Ctrl+C or a termination must
   // end a run that waits there.
@@ -284,6 +326,7 @@ int Run(const Options& options) {
   sys::CatchTermination();
   try {
     if (const auto code = OpenFiles(c, options)) return *code;
+    OpenKeep(c, extras.keepPath);
   } catch (const ProgramExit& e) {
     return e.code;
   }
@@ -293,13 +336,16 @@ int Run(const Options& options) {
 
   crt::SetDelayScale(options.frameDelayMs / 10.0);
   crt::SetKeyObserver(ObserveKey, &c);
-  if (c.replay || c.record.IsOpen()) crt::SetTimeSource(ReadTime, &c);
+  if (c.replay || c.record.IsOpen() || c.keeping) crt::SetTimeSource(ReadTime, &c);
   game::SetFrameHooks({OnFrameStart, OnBeforeSilence, OnBeforeKeyboard, OnAfterKeyboard, &c});
   crt::SetKeySource(SupplyKeys, &c);
 
   int code = exitcode::kWon;
   try {
-    if (c.replay) c.replay->DeliverThrough(0);  // keys already waiting when the program starts
+    if (c.replay) {
+      const keyboard::Feed feed;
+      c.replay->DeliverThrough(0);  // keys already waiting when the program starts
+    }
     game::RunProgram();
   } catch (const ProgramExit& e) {
     code = e.code;
@@ -314,11 +360,13 @@ int Run(const Options& options) {
   // output that fails there ends the run with its own code, whatever the game's was.
   try {
     const uint64_t played = game::FramesPlayed();
-    if (c.record.IsOpen()) {
+    if (c.record.IsOpen() || c.keeping) {
       const bool lossScreenLeft = code == exitcode::kQuit && !gfx::Active() && static_cast<uint8_t>(game::key) != 27;
       const bool breakInStep = code == exitcode::kBreak && c.inKeyboardStep;
-      c.recorder.Finish({code, played, c.inKeyboardStep, c.stepUnwritten, c.frameKeys,
-                         breakInStep ? UnreadKeys() : std::vector<uint8_t>{}, TimeOf(c, played), lossScreenLeft});
+      const Recorder::End end{code,        played,           c.inKeyboardStep, c.stepUnwritten,
+                              c.frameKeys, breakInStep ? UnreadKeys() : std::vector<uint8_t>{},
+                              TimeOf(c, played), lossScreenLeft};
+      Record(c, [&end](Recorder& r) { r.Finish(end); });
     }
   } catch (const ProgramExit& e) {
     code = e.code;
@@ -333,6 +381,8 @@ int Run(const Options& options) {
   const bool traceClosed = c.trace.Close();
   const bool recordClosed = c.record.Close();
   if (!traceClosed || !recordClosed) code = exitcode::kOutputFailed;
+  if (c.keep.IsOpen() && !c.keep.Close()) c.keeping = false;
+  extras.kept = c.keeping;
 
   game::SetFrameHooks({});
   crt::SetKeyObserver(nullptr, nullptr);

@@ -31,6 +31,8 @@ const SettingRow kRows[] = {
      .choices = kPictureNames},
     {.section = "window", .name = "vsync", .kind = Kind::kYesNo,
      .help = "each picture through SDL's renderer, in step with the display's refresh", .yesNo = &W::vsync},
+    {.section = "window", .name = "best-games", .kind = Kind::kYesNo,
+     .help = "show the best ten games kept when the program ends (--no-best-games)", .yesNo = &W::bestGames},
     {.section = "sound", .name = "mute", .kind = Kind::kYesNo, .help = "no sound (Ctrl+M)", .yesNo = &W::mute},
     {.section = "controller", .name = "deadzone", .kind = Kind::kWhole,
      .help = "how far the left stick must be pushed (of 32767) before it steers", .whole = &W::deadzone, .low = 0,

@@ -125,6 +125,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   s.window.picture = WindowSetup::Picture::kPixelExact;
   s.window.vsync = true;
   s.window.mute = true;
+  s.window.bestGames = false;
   s.keys = {{"a", GameKey::kLeft}, {"d", GameKey::kRight}, {"w", GameKey::kUp}, {"f5", GameKey::kFire}};
   s.buttons = {{"x", GameKey::kFire}, {"start", GameKey::kEnter}};
   s.window.deadzone = 5000;

@@ -206,6 +206,8 @@ class SdlHost final : public Host, private sdlhost::Paced {
     speaker_->Tone(hz);
   }
 
+  void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
   bool ReadPixels(const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
     Present(s);
     ApplyMode();
@@ -450,5 +452,10 @@ bool ShowErrorBox(const std::string& text, const std::string& appId) {
 bool ReadWindowPixels(Host& host, const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb) {
   auto* sdl = dynamic_cast<SdlHost*>(&host);
   return sdl != nullptr && sdl->ReadPixels(s, width, height, rgb);
+}
+bool SetWindowTitle(Host& host, const std::string& title) {
+  auto* sdl = dynamic_cast<SdlHost*>(&host);
+  if (sdl != nullptr) sdl->SetTitle(title);
+  return sdl != nullptr;
 }
 }  // namespace sdlhost

@@ -59,4 +59,6 @@ bool ShowErrorBox(const std::string& text, const std::string& appId);
 // What the window shows, read back after showing `s`: size in pixels and 0xRRGGBB pixels. False
 // if `host` is not an SDL host or the read failed. For tests.
 bool ReadWindowPixels(Host& host, const screen::Screen& s, int& width, int& height, std::vector<uint32_t>& rgb);
+// Gives the window `title` (a watch's keys); false if `host` is not an SDL host.
+bool SetWindowTitle(Host& host, const std::string& title);
 }  // namespace sdlhost

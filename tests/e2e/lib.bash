@@ -53,6 +53,8 @@ open_window_test() {
   need Xvfb xdotool python3
   cd "$work" || fail "cannot enter $work"
   copy_drivers
+  # The games the checks play are never kept among the machine's own.
+  export XDG_DATA_HOME="$work/share"
   # In a sanitizer build: the libraries behind a window (session bus, the GL driver, unloaded
   # before the leak check) leave blocks that are not ours and cannot even be named; the leak
   # report would replace the exit code under test. Headless checks keep leak detection.

@@ -89,7 +89,8 @@ echo "no XDG_RUNTIME_DIR: ok"
 
 # --- Paused while unfocused: the game stands still, the window says so, and neither the trace
 # nor the recording shows that any time went by.
-SDL_AUDIODRIVER=dummy "$program" --pause-unfocused --trace trace.jsonl --record rec.txt > out.txt 2> err.txt &
+# (--no-best-games: the window closes on Esc; best_games.sh checks the table.)
+SDL_AUDIODRIVER=dummy "$program" --pause-unfocused --no-best-games --trace trace.jsonl --record rec.txt > out.txt 2> err.txt &
 pid=$!
 wait_for "no window appeared" has_window
 win=$(own_window)
