@@ -27,6 +27,7 @@ set(KOR_ASYNCIFY_ONLY
   "main"
   "dynCall_*"  # what a call inside a try block goes through (exceptions are JavaScript's)
   "program::Run(program::Options const&)"
+  "program::Run(program::Options const&, program::RunExtras&)"
   "game::RunProgram()"
   "titles::ShowTextTitle*"
   "titles::ShowGraphicTitle*"

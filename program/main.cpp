@@ -99,10 +99,11 @@ int Main(int argc, const char* const* argv) {
     std::fprintf(stderr, "%s\n", program::NoDriverMessage(data).c_str());
   }
   // The program has ended, its outputs closed: the game is kept, then the best ten shown, unless
-  // the program was told to end.
+  // the program was told to end or no game was played (it ended on a title, or could not start).
   if (store) {
-    const auto kept = program::KeepLiveGame(*store, extras.keepPath, extras.kept, program::OutcomeNow(code), started);
-    const bool told = !kept || code == exitcode::kBreak || sys::TerminationCode() != 0;  // to end now
+    const program::Outcome outcome = program::OutcomeNow(code);
+    const auto kept = program::KeepLiveGame(*store, extras.keepPath, extras.kept, outcome, started);
+    const bool told = !kept || outcome.frames == 0 || code == exitcode::kBreak || sys::TerminationCode() != 0;
     if (setup.bestGames && !options.noBestGames && !told) program::BestGamesUntilClosed(options, *store, *kept, title);
   }
   headless.SetConsoleMirror(nullptr);
