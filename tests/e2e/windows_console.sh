@@ -125,7 +125,7 @@ message_box 'the drivers folder is not beside the program: unpack the whole fold
 
 # A game ended with Esc says nothing, on a machine without a sound device too.
 rm -f trace.jsonl
-SDL_AUDIODRIVER=none-here double_click win --trace ../trace.jsonl
+SDL_AUDIODRIVER=none-here double_click win --trace ../trace.jsonl --no-best-games
 game_window=$(find_window "double click: $(cat err.txt)")
 sleep 1
 key "$game_window" Return

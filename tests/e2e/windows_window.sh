@@ -19,15 +19,16 @@ mkdir -p lin && cp -r "$source/drivers" lin/
 pid=""
 win_id=""
 # start linux|windows ARGS...: the program in a window, started in its folder, its window found.
+# (--no-best-games: Esc closes the window; tests/e2e/best_games.sh checks the table.)
 start() {
   local which=$1
   shift
   rm -f trace.jsonl
   if [ "$which" = linux ]; then
-    (cd lin && SDL_AUDIODRIVER=dummy exec "$linux" --trace ../trace.jsonl --shot-dir . "$@") > out.txt 2> err.txt < /dev/null &
+    (cd lin && SDL_AUDIODRIVER=dummy exec "$linux" --trace ../trace.jsonl --shot-dir . --no-best-games "$@") > out.txt 2> err.txt < /dev/null &
   else
     # From another folder than its own: the drivers and the screenshots are beside the program.
-    (exec "$wine64" win/koralimbus.exe --trace trace.jsonl "$@" 7>&-) > out.txt 2> err.txt < /dev/null &
+    (exec "$wine64" win/koralimbus.exe --trace trace.jsonl --no-best-games "$@" 7>&-) > out.txt 2> err.txt < /dev/null &
   fi
   pid=$!
   pids+=("$pid")
