@@ -130,8 +130,14 @@ for sink in trace-pipe echo-pipe echo-closed; do
     trace-pipe) (cd win && wine koralimbus.com --headless --replay ../idle.rec --trace - 2> "../$sink.err" < /dev/null |
                  head -c 100 > /dev/null; exit "${PIPESTATUS[0]}"); rc=$?; want=6
                 want_err='^koralimbus: cannot write the trace to standard output: ' ;;
-    echo-pipe) (cd win && wine koralimbus.com --headless --echo-console --replay ../idle.rec 2> "../$sink.err" < /dev/null |
-                head -c 10 > /dev/null; exit "${PIPESTATUS[0]}"); rc=$?; want=101; want_err='^Runtime error 101$' ;;
+    # A pipe whose reader is gone before the program starts: a reader that leaves after a few
+    # bytes may leave only once the text title's few lines all sit in the pipe.
+    echo-pipe) (cd win && python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.call(sys.argv[1:], stdout=w, stdin=subprocess.DEVNULL))' \
+                  "$wine64" koralimbus.com --headless --echo-console --replay ../idle.rec 2> "../$sink.err")
+               rc=$?; want=101; want_err='^Runtime error 101$' ;;
     echo-closed) (cd win && wine koralimbus.com --headless --echo-console --replay ../idle.rec 2> "../$sink.err" < /dev/null >&-)
                  rc=$?; want=101; want_err='^Runtime error 101$' ;;
   esac
