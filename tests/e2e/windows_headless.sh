@@ -12,6 +12,11 @@ set -u
 # window move from one private X server to the next as they take turns, and a program that
 # starts meanwhile may not (a golden game's run once ended 1 with no trace beside them).
 windows_setup "$1" "$2" wine-headless
+# Wine's server ends a few seconds after the last program of its prefix: one started just then
+# can find it going ("recvmsg: Connection reset by peer"). This check runs many programs one after
+# another in a prefix of its own, so one server stays up for the whole check.
+/usr/lib/wine/wineserver64 -p 7>&- 8>&- || fail "cannot start Wine's server"
+trap '/usr/lib/wine/wineserver64 -k 2> /dev/null; windows_cleanup' EXIT
 export LC_ALL=C.UTF-8  # unix names as UTF-8, as Wine hands them to Windows
 failures=0
 complain() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
