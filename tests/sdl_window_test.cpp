@@ -20,11 +20,6 @@
 #include "support/window_fixture.h"
 #include "support/xserver.h"
 
-// The X input method, D-Bus and OpenGL libraries that SDL loads keep memory for the life of the
-// process, some of it from modules unloaded before the leak report can name them. Leaks of our
-// own code are looked for by the headless tests, which run the same services without them.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new kortest::TestDisplay);

@@ -56,10 +56,10 @@ function parse(file, text) {
   const imports = [];
   if (/\bimport\s*\.\s*meta\b|\bimport\s*\(/.test(text)) throw new BundleError(`${where}: import.meta and import() are not bundled`);
   let body = text.replace(/^import\s+(?:(\{[^}]*\})|\*\s+as\s+([A-Za-z_$][\w$]*)|([A-Za-z_$][\w$]*))?\s*(?:from\s*)?'([^']+)';?[ \t]*$/gm,
-    (all, named, star, dflt, spec) => {
+    (all, named, star, dflt, path) => {
       if (dflt) throw new BundleError(`${where}: default imports are not bundled (${all.trim()})`);
-      if (!/^\.\.?\//.test(spec) || !spec.endsWith('.mjs')) throw new BundleError(`${where}: ${spec}: only relative .mjs imports`);
-      const from = resolve(dirname(file), spec);
+      if (!/^\.\.?\//.test(path) || !path.endsWith('.mjs')) throw new BundleError(`${where}: ${path}: only relative .mjs imports`);
+      const from = resolve(dirname(file), path);
       const names = named ? named.slice(1, -1).split(',').map((s) => s.trim()).filter(Boolean).map((s) => {
         const m = /^([A-Za-z_$][\w$]*)(?:\s+as\s+([A-Za-z_$][\w$]*))?$/.exec(s);
         if (!m) throw new BundleError(`${where}: cannot read the import "${s}"`);

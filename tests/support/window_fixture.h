@@ -21,6 +21,12 @@
 #include "support/fixture.h"
 #include "support/xserver.h"
 
+// The X input method, D-Bus and OpenGL libraries that SDL loads keep memory for the life of the
+// process, some of it from modules unloaded before the leak report can name them. Leaks of our
+// own code are looked for by the headless tests, which run the same services without them.
+// Defined here, not inline, so that the leak checker finds it: each window test includes this once.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
 namespace kortest {
 
 inline void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
